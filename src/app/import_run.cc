@@ -1,0 +1,64 @@
+#include "app/import_run.h"
+
+#include <stdexcept>
+#include <system_error>
+
+#include "invoice/invoice_reader.h"
+#include "invoice/text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each line is flushed at once, so whoever watches the run sees every file as it finishes. Each
+// line's write is judged on its own: one refused line must not fail the lines after it.
+void write_line(std::ostream& out, const std::string& line) {
+  out.clear();
+  out << line << '\n';
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write to standard output");
+}
+
+void import_file(const PdfEntry& pdf, InvoiceTable& table, std::ostream& out) {
+  try {
+    if (const auto row = read_invoice(pdf.path)) {
+      table.add_row(*row);
+      write_line(out, "OK: " + pdf.file_name);
+    } else {
+      write_line(out, "Keine ZUGFeRD: " + pdf.file_name);
+      table.add_row(invalid_row(pdf.file_name));
+    }
+  } catch (const std::exception& failure) {
+    write_line(out, "Fehler: " + pdf.file_name + " " + failure.what());
+    table.add_row(invalid_row(pdf.file_name));
+  }
+}
+
+}  // namespace
+
+std::vector<PdfEntry> list_pdfs(const fs::path& folder) {
+  const auto fail = [&](const std::error_code& error) {
+    throw std::runtime_error("cannot list folder \"" + path_to_utf8(folder) +
+                             "\": " + error.message());
+  };
+  std::error_code error;
+  fs::directory_iterator entry(folder, error);
+  if (error) fail(error);
+  std::vector<PdfEntry> pdfs;
+  for (; entry != fs::directory_iterator(); entry.increment(error)) {
+    if (error) fail(error);
+    auto name = path_to_utf8(entry->path().filename());
+    if (ends_with_ignoring_case(name, ".pdf")) pdfs.push_back({entry->path(), std::move(name)});
+  }
+  if (error) fail(error);
+  return pdfs;
+}
+
+void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out) {
+  // The folder is listed before the table is opened, so a mistyped path leaves the table as it
+  // was instead of clearing it.
+  const auto pdfs = list_pdfs(folder.empty() ? fs::path(".") : utf8_to_path(folder));
+  table.open();
+  for (const auto& pdf : pdfs) import_file(pdf, table, out);
+  write_line(out, "Import fertig");
+}

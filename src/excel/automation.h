@@ -1,0 +1,84 @@
+// Late-bound automation: the small slice of COM's IDispatch that the Excel table needs.
+// On Windows it is real COM; on Linux it speaks to the stand-in Excel (tools/excel-standin).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace automation {
+
+class Object;
+using ObjectRef = std::shared_ptr<Object>;  // an empty pointer is Excel's Nothing
+
+struct Empty {  // VT_EMPTY: a cell without a value
+  bool operator==(const Empty&) const = default;
+};
+struct Missing {  // an optional argument that is left out
+  bool operator==(const Missing&) const = default;
+};
+struct Null {  // VT_NULL
+  bool operator==(const Null&) const = default;
+};
+
+struct Value;
+
+// A two-dimensional array of values, stored row by row.
+struct Array {
+  std::size_t rows = 0;
+  std::size_t columns = 0;
+  std::vector<Value> items;
+
+  const Value& at(std::size_t row, std::size_t column) const {
+    return items[row * columns + column];
+  }
+  bool operator==(const Array&) const;
+};
+
+struct Value {
+  using Data =
+      std::variant<Empty, Missing, Null, bool, std::int32_t, double, std::string, Array, ObjectRef>;
+  Data data;
+
+  Value() = default;
+  template <class T>
+  requires std::constructible_from<Data, T&&> Value(T&& value)
+      : data(std::forward<T>(value)) {}  // NOLINT: implicit by design
+
+  bool operator==(const Value& other) const { return data == other.data; }
+};
+
+inline bool Array::operator==(const Array& other) const {
+  return rows == other.rows && columns == other.columns && items == other.items;
+}
+
+using Args = std::vector<Value>;
+
+// A failed call; what() is the description that the other side supplied.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One late-bound object reference. Names are Excel's own member names.
+class Object {
+ public:
+  virtual ~Object() = default;
+  virtual Value get(std::string_view name, const Args& args = {}) = 0;
+  virtual void put(std::string_view name, const Value& value, const Args& args = {}) = 0;
+  virtual Value call(std::string_view name, const Args& args = {}) = 0;
+};
+
+// The running object registered under prog_id; fails when there is none.
+ObjectRef get_active_object(std::string_view prog_id);
+
+// Accessors that fail with a clear description when a value has another type.
+ObjectRef as_object(const Value& value, std::string_view what);
+std::int32_t as_int(const Value& value, std::string_view what);
+bool is_empty(const Value& value);
+
+}  // namespace automation

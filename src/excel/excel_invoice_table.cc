@@ -1,0 +1,84 @@
+#include "excel/excel_invoice_table.h"
+
+#include <string>
+
+using automation::Args;
+using automation::as_int;
+using automation::as_object;
+using automation::ObjectRef;
+using automation::Value;
+
+namespace {
+
+constexpr const char* table_name = "ZUGFERD";
+constexpr std::int32_t xlUp = -4162;
+constexpr std::int32_t xlSrcRange = 1;
+constexpr std::int32_t xlYes = 1;
+
+ObjectRef get_object(automation::Object& object, const char* name, const Args& args = {}) {
+  return as_object(object.get(name, args), name);
+}
+
+ObjectRef cell(automation::Object& sheet, std::int32_t row, std::int32_t column) {
+  return as_object(get_object(sheet, "Cells")->get("Item", {row, column}), "Cells.Item");
+}
+
+// Old rows go first; the table may not exist yet and whatever fails here must not stop the run.
+void clear_rows(automation::Object& sheet) {
+  try {
+    const auto table =
+        as_object(get_object(sheet, "ListObjects")->get("Item", {table_name}), "ListObjects.Item");
+    if (as_int(get_object(*table, "ListRows")->get("Count"), "ListRows.Count") > 0)
+      get_object(*table, "DataBodyRange")->call("Delete");
+  } catch (const std::exception&) {
+  }
+}
+
+void write_header(automation::Object& sheet) {
+  if (!automation::is_empty(cell(sheet, 1, 1)->get("Value"))) return;
+  std::int32_t column = 1;
+  for (const auto header : invoice_headers) {
+    cell(sheet, 1, column++)->put("Value", std::string(header));
+  }
+  get_object(*get_object(sheet, "Range", {"A1:K1"}), "Font")->put("Bold", true);
+}
+
+// Over column A down to its last filled cell, A to K, with row 1 as the header row.
+void create_table(automation::Object& sheet, automation::Object& list_objects) {
+  const auto bottom_row = as_int(get_object(sheet, "Rows")->get("Count"), "Rows.Count");
+  const auto last_row =
+      as_int(as_object(cell(sheet, bottom_row, 1)->get("End", {xlUp}), "End")->get("Row"), "Row");
+  const auto table_range =
+      get_object(sheet, "Range", {cell(sheet, 1, 1), cell(sheet, last_row, 11)});
+  const auto table =
+      as_object(list_objects.call("Add", {xlSrcRange, table_range, automation::Null{}, xlYes}),
+                "ListObjects.Add");
+  table->put("Name", std::string(table_name));
+}
+
+}  // namespace
+
+ExcelInvoiceTable::ExcelInvoiceTable(Attach attach) : attach_(std::move(attach)) {}
+
+ObjectRef ExcelInvoiceTable::attach_running_excel() {
+  return automation::get_active_object("Excel.Application");
+}
+
+void ExcelInvoiceTable::open() {
+  application_ = attach_();
+  workbook_ = get_object(*application_, "ActiveWorkbook");
+  sheet_ = as_object(get_object(*workbook_, "Sheets")->get("Item", {1}), "Sheets.Item");
+  clear_rows(*sheet_);
+  write_header(*sheet_);
+  const auto list_objects = get_object(*sheet_, "ListObjects");
+  if (as_int(list_objects->get("Count"), "ListObjects.Count") == 0)
+    create_table(*sheet_, *list_objects);
+  table_ = as_object(list_objects->get("Item", {table_name}), "ListObjects.Item");
+}
+
+void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
+  const auto list_row = as_object(get_object(*table_, "ListRows")->call("Add"), "ListRows.Add");
+  automation::Array values{1, invoice_columns, {}};
+  for (auto& value : columns(row)) values.items.emplace_back(std::move(value));
+  get_object(*list_row, "Range")->put("Value", std::move(values));
+}

@@ -1,0 +1,28 @@
+// The invoice table kept in the running Excel: the list object "ZUGFERD" on the first sheet of
+// the active workbook.
+#pragma once
+
+#include <functional>
+
+#include "excel/automation.h"
+#include "invoice/invoice_table.h"
+
+class ExcelInvoiceTable : public InvoiceTable {
+ public:
+  using Attach = std::function<automation::ObjectRef()>;
+
+  // attach yields Excel's Application object; by default the running Excel's.
+  explicit ExcelInvoiceTable(Attach attach = attach_running_excel);
+
+  void open() override;
+  void add_row(const InvoiceRow& row) override;
+
+  static automation::ObjectRef attach_running_excel();
+
+ private:
+  Attach attach_;
+  automation::ObjectRef application_;
+  automation::ObjectRef workbook_;
+  automation::ObjectRef sheet_;
+  automation::ObjectRef table_;
+};

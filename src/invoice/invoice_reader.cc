@@ -1,0 +1,39 @@
+#include "invoice/invoice_reader.h"
+
+#include <algorithm>
+
+#include "invoice/pdf_attachments.h"
+#include "invoice/text.h"
+#include "invoice/xml_tree.h"
+
+std::string date_form(std::string value) {
+  // Only eight ASCII digits are a date to rewrite; cutting anything else, such as "15.03.24",
+  // would destroy it.
+  if (value.size() != 8 ||
+      !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return value;
+  return value.substr(0, 4) + '-' + value.substr(4, 2) + '-' + value.substr(6, 2);
+}
+
+InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_name) {
+  const auto xml = parse_xml(xml_data);
+  InvoiceRow row;
+  row.nr = get(xml, ".//rsm:ExchangedDocument/ram:ID");
+  row.date = date_form(get(xml, ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString"));
+  row.seller = get(xml, ".//ram:SellerTradeParty/ram:Name");
+  row.buyer = get(xml, ".//ram:BuyerTradeParty/ram:Name");
+  row.net = get(xml, ".//ram:TaxBasisTotalAmount");
+  row.tax = get(xml, ".//ram:TaxTotalAmount");
+  row.gross = get(xml, ".//ram:GrandTotalAmount");
+  row.currency = attribute(xml, find_first(xml, ".//ram:GrandTotalAmount"), "currencyID");
+  row.iban = get(xml, ".//ram:IBANID");
+  row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString"));
+  row.file_name = file_name;
+  return row;
+}
+
+std::optional<InvoiceRow> read_invoice(const std::filesystem::path& path) {
+  const auto xml_data = last_xml_attachment(path);
+  if (!xml_data || xml_data->empty()) return std::nullopt;
+  return read_invoice_xml(*xml_data, path_to_utf8(path.filename()));
+}

@@ -1,0 +1,108 @@
+#include "invoice/pdf_attachments.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <set>
+#include <string_view>
+
+#include "invoice/text.h"
+
+namespace {
+
+struct Entry {
+  std::string name;
+  QPDFObjectHandle file_spec;
+};
+
+// Name trees in real files are a few levels deep; a hostile one must not exhaust the stack.
+constexpr int max_tree_depth = 64;
+
+std::string text_of(QPDFObjectHandle object) { return object.getUTF8Value(); }
+
+std::string entry_name(const std::string& key, QPDFObjectHandle file_spec) {
+  if (file_spec.isString()) return text_of(file_spec);
+  if (file_spec.isDictionary()) {
+    for (const char* field : {"/UF", "/F"}) {
+      if (auto name = file_spec.getKey(field); name.isString()) return text_of(name);
+    }
+  }
+  return key;
+}
+
+// Walks the name tree in its own order: a node's /Names pairs, then its /Kids.
+void walk(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& seen,
+          std::vector<Entry>& entries) {
+  if (!node.isDictionary() || depth > max_tree_depth) return;
+  if (node.isIndirect() && !seen.insert(node.getObjGen()).second) return;  // a loop
+  if (auto names = node.getKey("/Names"); names.isArray()) {
+    const int count = names.getArrayNItems();
+    for (int i = 0; i + 1 < count; i += 2) {
+      auto key = names.getArrayItem(i);
+      if (!key.isString()) continue;
+      auto file_spec = names.getArrayItem(i + 1);
+      entries.push_back({entry_name(text_of(key), file_spec), file_spec});
+    }
+  }
+  if (auto kids = node.getKey("/Kids"); kids.isArray()) {
+    for (auto kid : kids.aitems()) walk(kid, depth + 1, seen, entries);
+  }
+}
+
+std::vector<Entry> embedded_files(QPDF& pdf) {
+  std::vector<Entry> entries;
+  auto names = pdf.getRoot().getKey("/Names");
+  if (!names.isDictionary()) return entries;
+  std::set<QPDFObjGen> seen;
+  walk(names.getKey("/EmbeddedFiles"), 0, seen, entries);
+  return entries;
+}
+
+std::string content_of(QPDFObjectHandle file_spec) {
+  if (!file_spec.isDictionary()) return {};
+  auto streams = file_spec.getKey("/EF");
+  if (!streams.isDictionary()) return {};
+  for (const char* field : {"/UF", "/F"}) {
+    if (auto stream = streams.getKey(field); stream.isStream()) {
+      const auto data = stream.getStreamData(qpdf_dl_all);
+      return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
+    }
+  }
+  return {};
+}
+
+// qpdf's warnings would land on our standard error; they are noise to the user, and anything
+// that stops the file still arrives as an exception.
+void open_quietly(QPDF& pdf, const std::filesystem::path& path) {
+  auto logger = QPDFLogger::create();
+  logger->setInfo(logger->discard());
+  logger->setWarn(logger->discard());
+  logger->setError(logger->discard());
+  pdf.setLogger(logger);
+  pdf.setSuppressWarnings(true);
+  pdf.processFile(path_to_utf8(path).c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> attachment_names(const std::filesystem::path& path) {
+  QPDF pdf;
+  open_quietly(pdf, path);
+  std::vector<std::string> names;
+  for (auto& entry : embedded_files(pdf)) names.push_back(std::move(entry.name));
+  return names;
+}
+
+std::optional<std::string> last_xml_attachment(const std::filesystem::path& path) {
+  QPDF pdf;
+  open_quietly(pdf, path);
+  const Entry* chosen = nullptr;
+  const auto entries = embedded_files(pdf);
+  for (const auto& entry : entries) {
+    if (ends_with_ignoring_case(entry.name, ".xml")) chosen = &entry;
+  }
+  if (chosen == nullptr) return std::nullopt;
+  return content_of(chosen->file_spec);
+}

@@ -1,0 +1,212 @@
+#include "invoice/xml_tree.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace {
+
+// Expat joins namespace URI and local name with this character; it cannot occur in either.
+constexpr char namespace_separator = '\x01';
+
+struct Prefix {
+  std::string_view prefix;
+  std::string_view uri;
+};
+
+constexpr std::array<Prefix, 3> invoice_namespaces = {{
+    {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
+    {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
+    {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
+}};
+
+struct OpenElement {
+  std::uint32_t index;
+  bool has_child;
+};
+
+struct Builder {
+  XML_Parser parser = nullptr;
+  XmlDocument document;
+  std::vector<OpenElement> open;  // a heap stack, so deep nesting cannot exhaust ours
+  std::optional<std::string> failure;
+  std::set<std::string, std::less<>> external_parameter_entities;
+
+  std::uint32_t intern(const char* name) {
+    auto [it, inserted] =
+        document.name_ids.try_emplace(name, static_cast<std::uint32_t>(document.names.size()));
+    if (inserted) document.names.emplace_back(name);
+    return it->second;
+  }
+
+  void fail(std::string description) {
+    if (!failure) failure = std::move(description);
+    XML_StopParser(parser, XML_FALSE);
+  }
+};
+
+void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto& builder = *static_cast<Builder*>(data);
+  auto& document = builder.document;
+  const auto index = static_cast<std::uint32_t>(document.elements.size());
+  if (!builder.open.empty()) builder.open.back().has_child = true;
+  document.elements.push_back({builder.intern(name), 0, {}});
+  for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2)
+    document.attributes.push_back({index, builder.intern(attribute[0]), attribute[1]});
+  builder.open.push_back({index, false});
+}
+
+void XMLCALL on_end(void* data, const XML_Char*) {
+  auto& builder = *static_cast<Builder*>(data);
+  builder.document.elements[builder.open.back().index].end =
+      static_cast<std::uint32_t>(builder.document.elements.size());
+  builder.open.pop_back();
+}
+
+// Comments and processing instructions have no handler, so the text on both sides of them
+// arrives here as one run.
+void XMLCALL on_text(void* data, const XML_Char* text, int length) {
+  auto& builder = *static_cast<Builder*>(data);
+  if (builder.open.empty() || builder.open.back().has_child) return;
+  builder.document.elements[builder.open.back().index].text.append(text,
+                                                                   static_cast<size_t>(length));
+}
+
+// Expat skips a reference to an entity it has no declaration for when the document has an
+// external subset it did not read; that would silently drop text, so it fails the parse.
+void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int is_parameter_entity) {
+  auto& builder = *static_cast<Builder*>(data);
+  builder.fail(std::string("reference to undeclared or external entity ") +
+               (is_parameter_entity ? "%" : "&") + name + ";");
+}
+
+int XMLCALL on_external_entity(XML_Parser parser, const XML_Char*, const XML_Char*,
+                               const XML_Char* system_id, const XML_Char*) {
+  auto& builder = *static_cast<Builder*>(XML_GetUserData(parser));
+  builder.failure =
+      std::string("reference to external entity ") + (system_id != nullptr ? system_id : "");
+  return XML_STATUS_ERROR;
+}
+
+void XMLCALL on_entity_declaration(void* data, const XML_Char* name, int is_parameter_entity,
+                                   const XML_Char*, int, const XML_Char*, const XML_Char* system_id,
+                                   const XML_Char*, const XML_Char*) {
+  if (is_parameter_entity && system_id != nullptr)
+    static_cast<Builder*>(data)->external_parameter_entities.insert(name);
+}
+
+// Parameter entities are never read, and expat passes their references here unexpanded. A
+// reference to an external one would pull in outside content, so it fails like any other.
+void XMLCALL on_unhandled(void* data, const XML_Char* text, int length) {
+  const std::string_view markup(text, static_cast<std::size_t>(length));
+  if (markup.size() < 3 || markup.front() != '%' || markup.back() != ';') return;
+  auto& builder = *static_cast<Builder*>(data);
+  if (builder.external_parameter_entities.contains(markup.substr(1, markup.size() - 2)))
+    builder.fail("reference to external entity " + std::string(markup));
+}
+
+std::string describe_position(XML_Parser parser) {
+  return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+         std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
+}
+
+// The expanded name that a prefixed path step stands for.
+std::string expand(std::string_view step) {
+  const auto colon = step.find(':');
+  if (colon != std::string_view::npos) {
+    for (const auto& ns : invoice_namespaces) {
+      if (ns.prefix == step.substr(0, colon))
+        return std::string(ns.uri) + namespace_separator + std::string(step.substr(colon + 1));
+    }
+  }
+  throw std::invalid_argument("path step without an invoice namespace prefix: " +
+                              std::string(step));
+}
+
+std::int64_t descend(const XmlDocument& document, std::uint32_t element,
+                     const std::vector<std::uint32_t>& steps, std::size_t step) {
+  if (step == steps.size()) return element;
+  const auto& elements = document.elements;
+  for (auto child = element + 1; child < elements[element].end; child = elements[child].end) {
+    if (elements[child].name != steps[step]) continue;
+    if (const auto found = descend(document, child, steps, step + 1); found >= 0) return found;
+  }
+  return -1;
+}
+
+}  // namespace
+
+XmlDocument parse_xml(std::string_view bytes) {
+  Builder builder;
+  const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+      XML_ParserCreateNS(nullptr, namespace_separator), &XML_ParserFree);
+  if (!parser) throw std::bad_alloc();
+  builder.parser = parser.get();
+  XML_SetUserData(parser.get(), &builder);
+  XML_SetElementHandler(parser.get(), on_start, on_end);
+  XML_SetCharacterDataHandler(parser.get(), on_text);
+  XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
+  XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
+  XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
+  XML_SetDefaultHandlerExpand(parser.get(), on_unhandled);
+  // Parameter entity parsing stays at its default, never, so no external DTD is read.
+
+  constexpr std::size_t chunk = INT_MAX / 2;
+  do {
+    const auto length = std::min(bytes.size(), chunk);
+    const bool last = length == bytes.size();
+    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(length), last) != XML_STATUS_OK) {
+      const auto position = describe_position(parser.get());
+      if (builder.failure) throw XmlError("XML: " + *builder.failure + position);
+      throw XmlError(std::string("XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
+                     position);
+    }
+    bytes.remove_prefix(length);
+  } while (!bytes.empty());
+  return std::move(builder.document);
+}
+
+std::int64_t find_first(const XmlDocument& document, std::string_view path) {
+  if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
+  path.remove_prefix(3);
+  std::vector<std::uint32_t> steps;
+  while (true) {
+    const auto slash = path.find('/');
+    const auto id = document.name_ids.find(expand(path.substr(0, slash)));
+    if (id == document.name_ids.end()) return -1;  // no element has that name
+    steps.push_back(id->second);
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  const auto& elements = document.elements;
+  // Element 0 is the document element, which the first step never selects.
+  for (std::uint32_t element = 1; element < elements.size(); ++element) {
+    if (elements[element].name != steps[0]) continue;
+    if (const auto found = descend(document, element, steps, 1); found >= 0) return found;
+  }
+  return -1;
+}
+
+std::string get(const XmlDocument& document, std::string_view path) {
+  const auto element = find_first(document, path);
+  return element < 0 ? std::string() : document.elements[element].text;
+}
+
+std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name) {
+  if (element < 0) return {};
+  const auto id = document.name_ids.find(std::string(name));
+  if (id == document.name_ids.end()) return {};
+  const auto& attributes = document.attributes;
+  auto it = std::lower_bound(
+      attributes.begin(), attributes.end(), static_cast<std::uint32_t>(element),
+      [](const XmlAttribute& attribute, std::uint32_t e) { return attribute.element < e; });
+  for (; it != attributes.end() && it->element == element; ++it) {
+    if (it->name == id->second) return it->value;
+  }
+  return {};
+}

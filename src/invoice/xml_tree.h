@@ -1,0 +1,51 @@
+// A parsed XML document as a flat element tree, and the path lookup `get` on it.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The document is not well-formed, or refers to something that is not in it.
+class XmlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct XmlElement {
+  std::uint32_t name = 0;  // index into XmlDocument::names
+  std::uint32_t end = 0;   // one past the last descendant, so children are found by skipping
+  std::string text;        // character data before the first child element
+};
+
+struct XmlAttribute {
+  std::uint32_t element = 0;
+  std::uint32_t name = 0;
+  std::string value;
+};
+
+// Elements in document order (an element before its descendants), so the document element is
+// elements[0] and the subtree of e is elements[e + 1, elements[e].end).
+struct XmlDocument {
+  std::vector<XmlElement> elements;
+  std::vector<XmlAttribute> attributes;  // grouped by element, in document order
+  // Expanded names: namespace URI, '\x01', local name; or the bare local name without namespace.
+  std::vector<std::string> names;
+  std::unordered_map<std::string, std::uint32_t> name_ids;
+};
+
+// Parses a whole document from its bytes. Nothing outside the bytes is ever fetched: external
+// entities, an external DTD and undeclared entities fail the parse.
+XmlDocument parse_xml(std::string_view bytes);
+
+// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of the invoice
+// namespaces (ram, rsm, udt); the document's own prefixes play no part.
+std::int64_t find_first(const XmlDocument& document, std::string_view path);
+
+// The text of the element that `path` selects first, or "" when nothing matches.
+std::string get(const XmlDocument& document, std::string_view path);
+
+// The attribute `name` (in no namespace) of `element`, or "".
+std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name);

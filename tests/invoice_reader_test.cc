@@ -1,0 +1,178 @@
+#include "invoice/invoice_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cii_invoice.h"
+#include "invoice/pdf_attachments.h"
+#include "invoice/xml_tree.h"
+#include "pdf_builder.h"
+#include "temp_dir.h"
+
+namespace {
+
+using pdf_builder::attachment;
+using pdf_builder::Attachment;
+using pdf_builder::cii_xml;
+using pdf_builder::Invoice;
+using pdf_builder::make_pdf;
+
+std::string invoice_numbered(const std::string& nr) {
+  Invoice invoice;
+  invoice.nr = nr;
+  return cii_xml(invoice);
+}
+
+TEST(DateForm, RewritesOnlyEightAsciiDigits) {
+  const struct {
+    std::string value;
+    std::string expected;
+  } cases[] = {
+      {"20240315", "2024-03-15"},
+      {"2024-03-15", "2024-03-15"},
+      {"15.03.24", "15.03.24"},
+      {"2024031a", "2024031a"},
+      {"2024031", "2024031"},
+      {"202403150", "202403150"},
+      {"", ""},
+      {" 2024031", " 2024031"},
+      {"\u0662\u0660\u0662\u0664\u0660\u0663\u0661\u0665",
+       "\u0662\u0660\u0662\u0664\u0660\u0663\u0661\u0665"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(date_form(c.value), c.expected) << c.value;
+}
+
+TEST(ReadInvoiceXml, TakesTheTenValues) {
+  Invoice invoice;
+  invoice.seller = "B\u00e4ckerei M\u00fcller & S\u00f6hne";
+  invoice.currency = "CHF";
+  const auto row = read_invoice_xml(cii_xml(invoice), "r 1.pdf");
+  EXPECT_EQ(row, (InvoiceRow{"RE-2024-017", "2024-03-15", "B\u00e4ckerei M\u00fcller & S\u00f6hne",
+                             "Beispiel AG", "100.00", "19.00", "119.00", "CHF",
+                             "DE02120300000000202051", "2024-04-14", "r 1.pdf"}));
+}
+
+TEST(ReadInvoiceXml, MissingValuesAreEmpty) {
+  Invoice other_version;
+  other_version.version = "99";
+  InvoiceRow only_file_name;
+  only_file_name.file_name = "x.pdf";
+  EXPECT_EQ(read_invoice_xml(cii_xml(other_version), "x.pdf"), only_file_name);
+
+  Invoice no_currency;
+  no_currency.currency = "";
+  no_currency.date = "";
+  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").currency, "");
+  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").date, "");
+}
+
+TEST(ReadInvoiceXml, FirstOccurrenceAnywhereWins) {
+  const std::string ram =
+      "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
+  const auto row =
+      read_invoice_xml("<r xmlns:ram=\"" + ram +
+                           "\"><ram:BuyerTradeParty><ram:IBANID>BUYER</ram:IBANID>"
+                           "</ram:BuyerTradeParty><ram:IBANID>SELLER</ram:IBANID>"
+                           "<ram:TaxTotalAmount currencyID=\"EUR\">19.00</ram:TaxTotalAmount>"
+                           "<ram:TaxTotalAmount currencyID=\"USD\">21.00</ram:TaxTotalAmount>"
+                           "<ram:GrandTotalAmount>1,5</ram:GrandTotalAmount>"
+                           "<ram:GrandTotalAmount currencyID=\"EUR\">2</ram:GrandTotalAmount></r>",
+                       "x.pdf");
+  EXPECT_EQ(row.iban, "BUYER");
+  EXPECT_EQ(row.tax, "19.00");
+  EXPECT_EQ(row.gross, "1,5");
+  EXPECT_EQ(row.currency, "");  // the first GrandTotalAmount has none
+}
+
+struct ChoiceCase {
+  const char* label;
+  std::vector<Attachment> attachments;
+  std::optional<std::string> nr;  // the invoice number read, or nullopt for no invoice XML
+  pdf_builder::Options options = {};
+};
+
+TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
+  const auto a = invoice_numbered("A");
+  const auto b = invoice_numbered("B");
+  const ChoiceCase cases[] = {
+      {"no attachments", {}, std::nullopt},
+      {"only an image", {attachment("logo.png", "\x89PNG")}, std::nullopt},
+      {"empty XML", {attachment("factur-x.xml", "")}, std::nullopt},
+      {"name in capitals", {attachment("ZUGFERD-INVOICE.XML", a)}, "A"},
+      {"mixed case", {attachment("Factur-X.Xml", a)}, "A"},
+      {".xml inside the name only", {attachment("invoice.xml.pdf", a)}, std::nullopt},
+      {"last match wins",
+       {attachment("1.xml", a), attachment("logo.png", "x"), attachment("2.xml", b)},
+       "B"},
+      {"tree order, not sorted order", {attachment("b.xml", b), attachment("a.xml", a)}, "A"},
+      {"later one empty", {attachment("1.xml", a), attachment("2.xml", "")}, std::nullopt},
+      {"name from /UF first", {{"key.txt", "uf.xml", "f.txt", a, std::nullopt}}, "A"},
+      {"/UF beats an .xml /F", {{"key.xml", "uf.txt", "f.xml", a, std::nullopt}}, std::nullopt},
+      {"name from /F without /UF", {{"key.txt", std::nullopt, "f.xml", a, std::nullopt}}, "A"},
+      {"name from the key without /F",
+       {{"key.xml", std::nullopt, std::nullopt, a, std::nullopt}},
+       "A"},
+      {"non-ASCII name", {attachment("Rechnung-\u00e4\u20ac.xml", a)}, "A"},
+      {"/EF /UF content first", {{"x.xml", "x.xml", "x.xml", a, b}}, "B"},
+      {"no content stream",
+       {{"x.xml", "x.xml", "x.xml", std::nullopt, std::nullopt}},
+       std::nullopt},
+      {"name tree with kids",
+       {attachment("1.xml", a), attachment("2.xml", b)},
+       "B",
+       {.kids = true}},
+      {"uncompressed", {attachment("x.xml", b)}, "B", {.compress = false}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto pdf = dir / "invoice.pdf";
+    pdf_builder::write_file(pdf, make_pdf(c.attachments, c.options));
+    const auto row = read_invoice(pdf);
+    ASSERT_EQ(row.has_value(), c.nr.has_value());
+    if (row) {
+      EXPECT_EQ(row->nr, *c.nr);
+      EXPECT_EQ(row->file_name, "invoice.pdf");
+    }
+  }
+}
+
+TEST(ReadInvoice, ListsAttachmentNamesInTreeOrder) {
+  TempDir dir;
+  const auto pdf = dir / "x.pdf";
+  pdf_builder::write_file(pdf, make_pdf({attachment("z.xml", "1"), attachment("a.png", "2"),
+                                         attachment("Gr\u00fc\u00dfe.txt", "3")}));
+  EXPECT_THAT(attachment_names(pdf), testing::ElementsAre("z.xml", "a.png", "Gr\u00fc\u00dfe.txt"));
+}
+
+TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
+  TempDir dir;
+  pdf_builder::write_file(dir / "damaged.pdf", "%PDF-1.7\nthis file was cut off\n");
+  pdf_builder::write_file(dir / "bad-xml.pdf",
+                          make_pdf({attachment("x.xml", "<rsm:Invoice><a></b>")}));
+  std::filesystem::create_directory(dir / "folder.pdf");
+  const struct {
+    const char* name;
+    const char* description;
+  } cases[] = {
+      {"damaged.pdf", "damaged.pdf"},
+      {"missing.pdf", "missing.pdf"},
+      {"folder.pdf", "folder.pdf"},
+      {"bad-xml.pdf", "XML: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      read_invoice(dir / c.name);
+      ADD_FAILURE() << "read without failure";
+    } catch (const std::exception& failure) {
+      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include "invoice/xml_tree.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const std::string ram_uri =
+    "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
+const std::string rsm_uri = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
+const std::string udt_uri = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
+
+// A document element declaring the three invoice prefixes around body.
+std::string invoice(const std::string& body, const std::string& prolog = "") {
+  return prolog + "<rsm:Root xmlns:rsm=\"" + rsm_uri + "\" xmlns:ram=\"" + ram_uri +
+         "\" xmlns:udt=\"" + udt_uri + "\">" + body + "</rsm:Root>";
+}
+
+struct GetCase {
+  const char* label;
+  std::string xml;
+  const char* path;
+  std::string expected;
+};
+
+TEST(XmlGet, FollowsThePathRules) {
+  const GetCase cases[] = {
+      {"plain", invoice("<rsm:ExchangedDocument><ram:ID>R-1</ram:ID></rsm:ExchangedDocument>"),
+       ".//rsm:ExchangedDocument/ram:ID", "R-1"},
+      {"first in document order",
+       invoice("<ram:TaxTotalAmount>1<ram:TaxTotalAmount>2</ram:TaxTotalAmount>"
+               "</ram:TaxTotalAmount><ram:TaxTotalAmount>3</ram:TaxTotalAmount>"),
+       ".//ram:TaxTotalAmount", "1"},
+      {"descendant before later sibling",
+       invoice(
+           "<x:a xmlns:x=\"urn:x\"><ram:IBANID>DE1</ram:IBANID></x:a><ram:IBANID>DE2</ram:IBANID>"),
+       ".//ram:IBANID", "DE1"},
+      {"first parent that has the child",
+       invoice("<rsm:ExchangedDocument><ram:TypeCode>380</ram:TypeCode></rsm:ExchangedDocument>"
+               "<rsm:ExchangedDocument><ram:ID>second</ram:ID></rsm:ExchangedDocument>"),
+       ".//rsm:ExchangedDocument/ram:ID", "second"},
+      {"later steps take children only",
+       invoice("<rsm:ExchangedDocument><ram:Note><ram:ID>deep</ram:ID></ram:Note>"
+               "</rsm:ExchangedDocument>"),
+       ".//rsm:ExchangedDocument/ram:ID", ""},
+      {"three steps",
+       invoice("<rsm:ExchangedDocument><ram:IssueDateTime><udt:DateTimeString>20240315"
+               "</udt:DateTimeString></ram:IssueDateTime></rsm:ExchangedDocument>"),
+       ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString", "20240315"},
+      {"document element never selected",
+       "<ram:ID xmlns:ram=\"" + ram_uri + "\">root<ram:ID>child</ram:ID></ram:ID>", ".//ram:ID",
+       "child"},
+      {"document prefixes play no part", "<r xmlns=\"" + ram_uri + "\"><IBANID>DE3</IBANID></r>",
+       ".//ram:IBANID", "DE3"},
+      {"other namespace version never matches",
+       "<r xmlns:ram=\"urn:un:unece:uncefact:data:standard:"
+       "ReusableAggregateBusinessInformationEntity:99\"><ram:IBANID>DE4</ram:IBANID></r>",
+       ".//ram:IBANID", ""},
+      {"no namespace never matches", "<r><IBANID>DE5</IBANID></r>", ".//ram:IBANID", ""},
+      {"text before the first child only", invoice("<ram:IBANID>AB<x/>CD</ram:IBANID>"),
+       ".//ram:IBANID", "AB"},
+      {"content starting with a child", invoice("<ram:IBANID><x/>CD</ram:IBANID>"), ".//ram:IBANID",
+       ""},
+      {"empty element", invoice("<ram:IBANID/>"), ".//ram:IBANID", ""},
+      {"comment passed over", invoice("<ram:IBANID>AB<!-- note -->CD</ram:IBANID>"),
+       ".//ram:IBANID", "ABCD"},
+      {"processing instruction passed over", invoice("<ram:IBANID>AB<?pi x?>CD</ram:IBANID>"),
+       ".//ram:IBANID", "ABCD"},
+      {"CDATA is text", invoice("<ram:IBANID>A<![CDATA[<&>]]>B</ram:IBANID>"), ".//ram:IBANID",
+       "A<&>B"},
+      {"references resolved", invoice("<ram:IBANID>&amp;&#x41;&#228;&lt;</ram:IBANID>"),
+       ".//ram:IBANID", "&A\u00e4<"},
+      {"internal entity",
+       invoice("<ram:IBANID>&co;</ram:IBANID>", "<!DOCTYPE r [<!ENTITY co \"Firma\">]>"),
+       ".//ram:IBANID", "Firma"},
+      {"nothing trimmed", invoice("<ram:IBANID>\n  DE 6 \t\n</ram:IBANID>"), ".//ram:IBANID",
+       "\n  DE 6 \t\n"},
+      {"no match", invoice("<ram:Other>x</ram:Other>"), ".//ram:IBANID", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(get(parse_xml(c.xml), c.path), c.expected);
+  }
+}
+
+TEST(XmlGet, AttributeInNoNamespace) {
+  const auto xml = parse_xml(invoice(
+      "<ram:GrandTotalAmount p:currencyID=\"USD\" xmlns:p=\"urn:p\">1</ram:GrandTotalAmount>"
+      "<ram:GrandTotalAmount currencyID=\"EUR\">2</ram:GrandTotalAmount>"));
+  const auto first = find_first(xml, ".//ram:GrandTotalAmount");
+  EXPECT_EQ(attribute(xml, first, "currencyID"), "");
+  EXPECT_EQ(attribute(xml, first + 1, "currencyID"), "EUR");
+  EXPECT_EQ(attribute(xml, -1, "currencyID"), "");
+}
+
+TEST(XmlParse, DecodesTheDeclaredEncoding) {
+  const std::string text = "<?xml version=\"1.0\" encoding=\"%\"?><r xmlns:ram=\"" + ram_uri +
+                           "\"><ram:Name>B\xE4"
+                           "cker</ram:Name></r>";
+  auto declared = [&](const std::string& encoding) {
+    auto xml = text;
+    xml.replace(xml.find('%'), 1, encoding);
+    return xml;
+  };
+  auto utf16 = [](const std::string& ascii_or_latin1, bool little_endian) {
+    std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : ascii_or_latin1) {
+      const char units[2] = {c, '\0'};
+      out += little_endian ? std::string(units, 2) : std::string{units[1], units[0]};
+    }
+    return out;
+  };
+  std::string utf8 = declared("UTF-8");
+  utf8.replace(utf8.find('\xE4'), 1, "\xC3\xA4");
+  std::string no_declaration = text.substr(text.find("?>") + 2);
+  no_declaration.replace(no_declaration.find('\xE4'), 1, "\xC3\xA4");
+  auto utf16_text = declared("UTF-16");
+
+  const struct {
+    const char* label;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", utf8},
+      {"no declaration means UTF-8", no_declaration},
+      {"ISO-8859-1", declared("ISO-8859-1")},
+      {"UTF-16LE with BOM", utf16(utf16_text, true)},
+      {"UTF-16BE with BOM", utf16(utf16_text, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name"), "B\u00e4cker");
+  }
+  auto ascii = declared("US-ASCII");
+  ascii.replace(ascii.find('\xE4'), 1, "ae");
+  EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name"), "Baecker");
+}
+
+TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
+  const struct {
+    const char* label;
+    std::string xml;
+    const char* description;
+  } cases[] = {
+      {"undeclared entity", invoice("<ram:ID>&nope;</ram:ID>"), "undefined entity"},
+      {"undeclared entity beside an external DTD",
+       invoice("<ram:ID>&nope;</ram:ID>",
+               "<!DOCTYPE rsm:Root SYSTEM \"http://example.com/x.dtd\">"),
+       "undeclared or external entity &nope;"},
+      {"external entity",
+       invoice("<ram:ID>&ext;</ram:ID>",
+               "<!DOCTYPE r [<!ENTITY ext SYSTEM \"file:///etc/passwd\">]>"),
+       "external entity file:///etc/passwd"},
+      {"external parameter entity",
+       invoice("<ram:ID>x</ram:ID>", "<!DOCTYPE r [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext;]>"),
+       "external entity %ext;"},
+      {"mismatched tag", invoice("<ram:ID>x</ram:IBANID>"), "mismatched tag at line 1"},
+      {"not XML at all", "%PDF-1.7", "unclosed token"},
+      {"unbound prefix", "<a:r/>", "unbound prefix"},
+      {"empty", "", "no element found"},
+      {"billion laughs",
+       invoice("<ram:ID>&l9;</ram:ID>",
+               "<!DOCTYPE r [<!ENTITY l0 \"laughlaughlaughlaugh\">"
+               "<!ENTITY l1 \"&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;&l0;\">"
+               "<!ENTITY l2 \"&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;&l1;\">"
+               "<!ENTITY l3 \"&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;&l2;\">"
+               "<!ENTITY l4 \"&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;&l3;\">"
+               "<!ENTITY l5 \"&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;&l4;\">"
+               "<!ENTITY l6 \"&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;&l5;\">"
+               "<!ENTITY l7 \"&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;&l6;\">"
+               "<!ENTITY l8 \"&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;&l7;\">"
+               "<!ENTITY l9 \"&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;&l8;\">]>"),
+       "amplification"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      parse_xml(c.xml);
+      ADD_FAILURE() << "parsed without failure";
+    } catch (const XmlError& failure) {
+      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
+    }
+  }
+}
+
+TEST(XmlParse, ExternalDtdIsNotLoadedAndNotNeeded) {
+  const auto xml = parse_xml(
+      invoice("<ram:ID>R-9</ram:ID>", "<!DOCTYPE rsm:Root SYSTEM \"/nonexistent/invoice.dtd\">"));
+  EXPECT_EQ(get(xml, ".//ram:ID"), "R-9");
+}
+
+TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
+  constexpr int depth = 1'000'000;
+  std::string xml = "<r xmlns:ram=\"" + ram_uri + "\">";
+  for (int i = 0; i < depth; ++i) xml += "<ram:Note>";
+  xml += "<ram:IBANID>DE7</ram:IBANID>";
+  for (int i = 0; i < depth; ++i) xml += "</ram:Note>";
+  xml += "</r>";
+  const auto document = parse_xml(xml);
+  EXPECT_EQ(get(document, ".//ram:IBANID"), "DE7");
+  EXPECT_EQ(get(document, ".//ram:Note/ram:IBANID"), "DE7");
+}
+
+}  // namespace
