@@ -125,6 +125,7 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
        {attachment("1.xml", a), attachment("2.xml", b)},
        "B",
        {.kids = true}},
+      {"name tree listing itself", {attachment("1.xml", a)}, "A", {.kids_loop = true}},
       {"uncompressed", {attachment("x.xml", b)}, "B", {.compress = false}},
   };
   TempDir dir;
@@ -161,7 +162,7 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   } cases[] = {
       {"damaged.pdf", "damaged.pdf"},
       {"missing.pdf", "missing.pdf"},
-      {"folder.pdf", "folder.pdf"},
+      {"folder.pdf", "folder.pdf: is a folder, not a PDF file"},
       {"bad-xml.pdf", "XML: "},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 #include "invoice/text.h"
@@ -76,6 +77,9 @@ std::string content_of(QPDFObjectHandle file_spec) {
 // qpdf's warnings would land on our standard error; they are noise to the user, and anything
 // that stops the file still arrives as an exception.
 void open_quietly(QPDF& pdf, const std::filesystem::path& path) {
+  // qpdf would only report a failed read here.
+  if (std::error_code error; std::filesystem::is_directory(path, error))
+    throw std::runtime_error(path_to_utf8(path) + ": is a folder, not a PDF file");
   auto logger = QPDFLogger::create();
   logger->setInfo(logger->discard());
   logger->setWarn(logger->discard());

@@ -66,8 +66,13 @@ std::string make_pdf(const std::vector<Attachment>& attachments, const Options& 
       }
     }
     tree.replaceKey(options.kids ? "/Kids" : "/Names", options.kids ? kids : names);
+    tree = pdf.makeIndirectObject(tree);
+    if (options.kids_loop) {
+      if (!options.kids) tree.replaceKey("/Kids", kids);
+      kids.appendItem(tree);
+    }
     auto catalog_names = QPDFObjectHandle::newDictionary();
-    catalog_names.replaceKey("/EmbeddedFiles", pdf.makeIndirectObject(tree));
+    catalog_names.replaceKey("/EmbeddedFiles", tree);
     pdf.getRoot().replaceKey("/Names", catalog_names);
   }
 

@@ -20,8 +20,9 @@ struct Attachment {
 Attachment attachment(const std::string& name, const std::string& content);
 
 struct Options {
-  bool kids = false;     // one /Kids node per attachment instead of one flat /Names array
-  bool compress = true;  // Flate-compress the streams
+  bool kids = false;       // one /Kids node per attachment instead of one flat /Names array
+  bool compress = true;    // Flate-compress the streams
+  bool kids_loop = false;  // the tree also lists itself among its /Kids, as hostile files do
 };
 
 // The bytes of a one-page PDF carrying the attachments in the given name-tree order.
