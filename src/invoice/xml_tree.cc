@@ -37,11 +37,12 @@ struct Builder {
   std::optional<std::string> failure;
   std::set<std::string, std::less<>> external_parameter_entities;
 
-  std::uint32_t intern(const char* name) {
-    auto [it, inserted] =
-        document.name_ids.try_emplace(name, static_cast<std::uint32_t>(document.names.size()));
-    if (inserted) document.names.emplace_back(name);
-    return it->second;
+  std::uint32_t intern(std::string_view name) {
+    if (const auto known = document.name_ids.find(name); known != document.name_ids.end())
+      return known->second;
+    const auto id = static_cast<std::uint32_t>(document.name_ids.size());
+    document.name_ids.emplace(name, id);
+    return id;
   }
 
   void fail(std::string description) {
@@ -199,7 +200,7 @@ std::string get(const XmlDocument& document, std::string_view path) {
 
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name) {
   if (element < 0) return {};
-  const auto id = document.name_ids.find(std::string(name));
+  const auto id = document.name_ids.find(name);
   if (id == document.name_ids.end()) return {};
   const auto& attributes = document.attributes;
   auto it = std::lower_bound(

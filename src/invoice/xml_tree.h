@@ -15,7 +15,7 @@ class XmlError : public std::runtime_error {
 };
 
 struct XmlElement {
-  std::uint32_t name = 0;  // index into XmlDocument::names
+  std::uint32_t name = 0;  // an id from XmlDocument::name_ids
   std::uint32_t end = 0;   // one past the last descendant, so children are found by skipping
   std::string text;        // character data before the first child element
 };
@@ -31,9 +31,15 @@ struct XmlAttribute {
 struct XmlDocument {
   std::vector<XmlElement> elements;
   std::vector<XmlAttribute> attributes;  // grouped by element, in document order
-  // Expanded names: namespace URI, '\x01', local name; or the bare local name without namespace.
-  std::vector<std::string> names;
-  std::unordered_map<std::string, std::uint32_t> name_ids;
+  // Expanded names (namespace URI, '\x01', local name; or the bare local name without a
+  // namespace) and their ids, so elements compare names as numbers.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> name_ids;
 };
 
 // Parses a whole document from its bytes. Nothing outside the bytes is ever fetched: external

@@ -1,0 +1,216 @@
+#include "excel/excel_invoice_table.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "excel_model.h"
+
+namespace {
+
+using automation::Args;
+using automation::as_object;
+using automation::ObjectRef;
+using automation::Value;
+using Grid = std::vector<std::vector<std::string>>;
+
+// One in-process Excel and the table under test attached to it.
+struct Excel {
+  explicit Excel(const nlohmann::json& state = excel_model::default_state())
+      : instance(excel_model::load(state)), application(excel_model::application(instance)) {}
+
+  std::shared_ptr<excel_model::Instance> instance;
+  ObjectRef application;
+  ExcelInvoiceTable table{[this] { return application; }};
+
+  ObjectRef sheet() const {
+    return as_object(
+        as_object(as_object(application->get("ActiveWorkbook"), "wb")->get("Sheets"), "sheets")
+            ->get("Item", {1}),
+        "sheet");
+  }
+  ObjectRef range(const std::string& address) const {
+    return as_object(sheet()->get("Range", {address}), "range");
+  }
+  void set(const std::string& address, const std::string& text) const {
+    range(address)->put("Value", text);
+  }
+  // The cells of a range as texts; an empty cell is "".
+  Grid texts(const std::string& address) const {
+    const auto value = range(address)->get("Value");
+    const auto text = [](const Value& cell) {
+      if (const auto* s = std::get_if<std::string>(&cell.data)) return *s;
+      return automation::is_empty(cell) ? std::string() : std::string("<non-text>");
+    };
+    const auto* array = std::get_if<automation::Array>(&value.data);
+    if (array == nullptr) return {{text(value)}};
+    Grid grid(array->rows);
+    for (std::size_t r = 0; r < array->rows; ++r)
+      for (std::size_t c = 0; c < array->columns; ++c) grid[r].push_back(text(array->at(r, c)));
+    return grid;
+  }
+  ObjectRef list_object(const std::string& name) const {
+    return as_object(as_object(sheet()->get("ListObjects"), "lo")->get("Item", {name}), "table");
+  }
+  std::string table_address(const std::string& name = "ZUGFERD") const {
+    return std::get<std::string>(
+        as_object(list_object(name)->get("Range"), "r")->get("Address").data);
+  }
+  int table_count() const {
+    return automation::as_int(as_object(sheet()->get("ListObjects"), "lo")->get("Count"), "n");
+  }
+  void add_table(const std::string& address, const std::string& name) const {
+    const auto table = as_object(as_object(sheet()->get("ListObjects"), "lo")
+                                     ->call("Add", {1, range(address), automation::Null{}, 1}),
+                                 "new table");
+    table->put("Name", name);
+  }
+};
+
+const std::vector<std::string> header = {
+    "Rechnungsnummer", "Datum",        "Lieferant", "Kunde",        "Netto", "MwSt",
+    "Brutto",          "W\u00e4hrung", "IBAN",      "Zahlungsziel", "Datei"};
+
+InvoiceRow row(const std::string& nr) {
+  return {nr, "2024-03-15", "S", "B", "1.00", "0.19", "1.19", "EUR", "DE1", "", nr + ".pdf"};
+}
+
+std::vector<std::string> cells(const InvoiceRow& invoice) {
+  const auto values = columns(invoice);
+  return {values.begin(), values.end()};
+}
+
+TEST(ExcelInvoiceTable, EmptySheetGetsHeaderTableAndRows) {
+  Excel excel;
+  excel.table.open();
+  EXPECT_EQ(excel.texts("A1:K1"), Grid{header});
+  EXPECT_EQ(as_object(excel.range("A1:K1")->get("Font"), "font")->get("Bold"), Value(true));
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$1");
+  excel.table.add_row(row("R1"));
+  excel.table.add_row(invalid_row("kaputt.pdf"));
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$3");
+  EXPECT_EQ(excel.texts("A2:K3"), (Grid{cells(row("R1")), cells(invalid_row("kaputt.pdf"))}));
+}
+
+TEST(ExcelInvoiceTable, SecondOpenDeletesTheRowsOfTheFirst) {
+  Excel excel;
+  excel.table.open();
+  excel.table.add_row(row("R1"));
+  excel.table.add_row(row("R2"));
+  excel.set("A5", "unter der Tabelle");
+  excel.table.open();
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$1");
+  EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"unter der Tabelle"}, {""}}));
+  excel.table.add_row(row("R3"));
+  EXPECT_EQ(excel.texts("A2"), Grid{{"R3"}});
+}
+
+TEST(ExcelInvoiceTable, RowsBelowWithoutTableBecomeTableRows) {
+  Excel excel;
+  excel.set("A2", "alt 1");
+  excel.set("A4", "alt 2");
+  excel.table.open();
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$4");
+  EXPECT_EQ(excel.texts("A1"), Grid{{"Rechnungsnummer"}});
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A2:A5"), (Grid{{"alt 1"}, {""}, {"alt 2"}, {"R1"}}));
+  excel.table.open();  // the next run clears them
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$1");
+}
+
+TEST(ExcelInvoiceTable, FilledA1IsNotOverwritten) {
+  Excel excel;
+  excel.set("A1", "Meine Liste");
+  excel.set("A2", "alt");
+  excel.table.open();
+  EXPECT_EQ(excel.texts("A1"), Grid{{"Meine Liste"}});
+  EXPECT_NE(excel.texts("B1"), Grid{{"Datum"}});
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$2");
+}
+
+TEST(ExcelInvoiceTable, ExistingTableKeepsItsPlace) {
+  Excel excel;
+  excel.add_table("C3:M4", "ZUGFERD");
+  excel.set("C4", "alt");
+  excel.table.open();
+  EXPECT_EQ(excel.texts("A1:K1"), Grid{header});  // A1 was empty
+  EXPECT_EQ(excel.table_address(), "$C$3:$M$3");
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("C4:M4"), Grid{cells(row("R1"))});
+}
+
+TEST(ExcelInvoiceTable, OnlyAnotherTableFailsOpenAfterTheHeader) {
+  Excel excel;
+  excel.add_table("M1:N2", "Andere");
+  EXPECT_THROW(excel.table.open(), automation::Error);
+  EXPECT_EQ(excel.texts("A1:K1"), Grid{header});
+  EXPECT_EQ(excel.table_count(), 1);
+}
+
+nlohmann::json one_sheet(nlohmann::json sheet, nlohmann::json faults = nlohmann::json::array()) {
+  return {{"workbooks", {{{"name", "Mappe1"}, {"sheets", {sheet}}}}},
+          {"active_workbook", "Mappe1"},
+          {"faults", faults}};
+}
+
+nlohmann::json filled_table() {
+  return {{"name", "Tabelle1"},
+          {"cells", {{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}}},
+          {"tables", {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}}}};
+}
+
+TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
+  const struct {
+    const char* label;
+    nlohmann::json state;
+  } cases[] = {
+      {"no workbook", {{"workbooks", nlohmann::json::array()}, {"active_workbook", nullptr}}},
+      {"chart sheet first",
+       {{"workbooks",
+         {{{"name", "Mappe1"},
+           {"sheets", {{{"name", "Diagramm1"}, {"type", "chart"}}, {{"name", "Tabelle1"}}}}}}}}},
+      {"ActiveWorkbook refused",
+       one_sheet({{"name", "Tabelle1"}},
+                 {{{"member", "ActiveWorkbook"}, {"kind", "get"}, {"description", "busy"}}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Excel excel(c.state);
+    EXPECT_THROW(excel.table.open(), automation::Error);
+  }
+}
+
+TEST(ExcelInvoiceTable, FailedClearingIsPassedOver) {
+  for (const char* member : {"ListRows", "DataBodyRange", "Delete"}) {
+    SCOPED_TRACE(member);
+    const std::string kind = std::string(member) == "Delete" ? "call" : "get";
+    Excel excel(one_sheet(filled_table(),
+                          {{{"member", member}, {"kind", kind}, {"description", "refused"}}}));
+    EXPECT_NO_THROW(excel.table.open());
+    EXPECT_EQ(excel.table_address(), "$A$1:$B$2");
+    EXPECT_EQ(excel.texts("A1:A2"), (Grid{{"Nr"}, {"alt"}}));
+  }
+}
+
+TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
+  Excel excel(one_sheet({{"name", "Tabelle1"}}, {{{"object", "Range"},
+                                                  {"member", "Value"},
+                                                  {"kind", "put"},
+                                                  {"after", 11},  // the eleven header cells
+                                                  {"description", "Excel is busy"}}}));
+  excel.table.open();
+  try {
+    excel.table.add_row(row("R1"));
+    ADD_FAILURE() << "add_row did not fail";
+  } catch (const automation::Error& failure) {
+    EXPECT_STREQ(failure.what(), "Excel is busy");
+  }
+  excel.table.add_row(invalid_row("R1.pdf"));
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$3");
+  EXPECT_EQ(excel.texts("A2:K3"),
+            (Grid{std::vector<std::string>(11), cells(invalid_row("R1.pdf"))}));
+}
+
+}  // namespace
