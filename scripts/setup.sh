@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 preset="${1:-default}"
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
-          nlohmann-json3-dev libxlsxwriter-dev)
+          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||

@@ -102,7 +102,7 @@ TEST(ExcelInvoiceTable, SecondOpenDeletesTheRowsOfTheFirst) {
   excel.set("A5", "unter der Tabelle");
   excel.table.open();
   EXPECT_EQ(excel.table_address(), "$A$1:$K$1");
-  EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"unter der Tabelle"}, {""}}));
+  EXPECT_EQ(excel.texts("A2:A3"), (Grid{{""}, {"unter der Tabelle"}}));  // moved up with the rows
   excel.table.add_row(row("R3"));
   EXPECT_EQ(excel.texts("A2"), Grid{{"R3"}});
 }

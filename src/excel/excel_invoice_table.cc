@@ -23,13 +23,20 @@ ObjectRef cell(automation::Object& sheet, std::int32_t row, std::int32_t column)
   return as_object(get_object(sheet, "Cells")->get("Item", {row, column}), "Cells.Item");
 }
 
-// Old rows go first; the table may not exist yet and whatever fails here must not stop the run.
+// Deleting is best effort: whatever fails here must not stop the run.
+void delete_data_rows(automation::Object& table) {
+  try {
+    if (as_int(get_object(table, "ListRows")->get("Count"), "ListRows.Count") > 0)
+      get_object(table, "DataBodyRange")->call("Delete");
+  } catch (const std::exception&) {
+  }
+}
+
+// Old rows go first; the table may not exist yet.
 void clear_rows(automation::Object& sheet) {
   try {
-    const auto table =
-        as_object(get_object(sheet, "ListObjects")->get("Item", {table_name}), "ListObjects.Item");
-    if (as_int(get_object(*table, "ListRows")->get("Count"), "ListRows.Count") > 0)
-      get_object(*table, "DataBodyRange")->call("Delete");
+    delete_data_rows(*as_object(get_object(sheet, "ListObjects")->get("Item", {table_name}),
+                                "ListObjects.Item"));
   } catch (const std::exception&) {
   }
 }
@@ -54,6 +61,9 @@ void create_table(automation::Object& sheet, automation::Object& list_objects) {
       as_object(list_objects.call("Add", {xlSrcRange, table_range, automation::Null{}, xlYes}),
                 "ListObjects.Add");
   table->put("Name", std::string(table_name));
+  // Excel gives a table made from the header row alone one blank data row; without removing
+  // it the first invoice would land in row 3 below an empty row.
+  if (last_row == 1) delete_data_rows(*table);
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+// Linux automation: objects are proxies for the stand-in Excel's objects, reached over its
+// Unix socket. Every get/put/call is one request and one answer.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "excel/automation.h"
+#include "excel/automation_wire.h"
+
+namespace automation {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view excel_prog_id = "Excel.Application";
+
+// One connection, shared by every proxy that came out of one get_active_object call.
+struct Connection {
+  int fd = -1;
+  std::mutex mutex;
+  // Ids whose proxies are gone; they ride along with the next request instead of costing one.
+  std::vector<std::int64_t> released;
+
+  ~Connection() { ::close(fd); }
+};
+
+class Proxy;
+
+Value round_trip(const std::shared_ptr<Connection>& connection, json request);
+
+class Proxy : public Object {
+ public:
+  Proxy(std::shared_ptr<Connection> connection, std::int64_t id)
+      : connection_(std::move(connection)), id_(id) {}
+  ~Proxy() override {
+    std::lock_guard lock(connection_->mutex);
+    connection_->released.push_back(id_);
+  }
+
+  Value get(std::string_view name, const Args& args) override {
+    return round_trip(connection_, request("get", name, args));
+  }
+  void put(std::string_view name, const Value& value, const Args& args) override {
+    json message = request("put", name, args);
+    message["value"] = encode(value);
+    round_trip(connection_, std::move(message));
+  }
+  Value call(std::string_view name, const Args& args) override {
+    return round_trip(connection_, request("call", name, args));
+  }
+
+  const Connection* connection() const { return connection_.get(); }
+  std::int64_t id() const { return id_; }
+
+ private:
+  json encode(const Value& value) const {
+    return wire::encode(value, [this](const ObjectRef& object) {
+      const auto* proxy = dynamic_cast<const Proxy*>(object.get());
+      if (proxy == nullptr || proxy->connection() != connection_.get())
+        throw Error("an object from another Excel connection cannot be passed as an argument");
+      return proxy->id();
+    });
+  }
+
+  json request(std::string_view op, std::string_view name, const Args& args) const {
+    json list = json::array();
+    for (const Value& arg : args) list.push_back(encode(arg));
+    return json{{"op", op}, {"object", id_}, {"name", name}, {"args", std::move(list)}};
+  }
+
+  std::shared_ptr<Connection> connection_;
+  std::int64_t id_;
+};
+
+Value round_trip(const std::shared_ptr<Connection>& connection, json request) {
+  std::optional<json> answer;
+  {
+    std::lock_guard lock(connection->mutex);
+    if (!connection->released.empty()) {
+      request["release"] = connection->released;
+      connection->released.clear();
+    }
+    try {
+      wire::send_message(connection->fd, request);
+      answer = wire::receive_message(connection->fd);
+    } catch (const wire::WireError& error) {
+      throw Error(std::string("lost the connection to the running Excel: ") + error.what());
+    }
+  }
+  if (!answer) throw Error("lost the connection to the running Excel: the stand-in closed it");
+  if (!answer->is_object()) throw Error("the running Excel sent a malformed answer");
+  if (const auto error = answer->find("error"); error != answer->end())
+    throw Error(error->is_string() ? error->get<std::string>() : "the running Excel failed");
+  const auto result = answer->find("result");
+  if (result == answer->end()) throw Error("the running Excel sent an answer without a result");
+  try {
+    return wire::decode(*result, [&connection](std::int64_t id) -> ObjectRef {
+      return std::make_shared<Proxy>(connection, id);
+    });
+  } catch (const wire::WireError& error) {
+    throw Error(std::string("the running Excel sent a malformed answer: ") + error.what());
+  }
+}
+
+[[noreturn]] void not_running(std::string_view prog_id, std::string_view why) {
+  throw Error("no running Excel (" + std::string(prog_id) + "): " + std::string(why));
+}
+
+}  // namespace
+
+ObjectRef get_active_object(std::string_view prog_id) {
+  if (prog_id != excel_prog_id)
+    throw Error("no running object for " + std::string(prog_id) +
+                ": only Excel.Application is available here (the stand-in Excel)");
+  const std::string folder = wire::runtime_folder();
+  try {
+    if (!wire::check_private_folder(folder)) not_running(prog_id, "the stand-in is not running");
+  } catch (const wire::WireError& error) {
+    not_running(prog_id, error.what());
+  }
+  int fd = -1;
+  try {
+    fd = wire::connect_socket(wire::socket_path(folder));
+  } catch (const wire::WireError& error) {
+    not_running(prog_id, error.what());
+  }
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ECONNREFUSED)
+      not_running(prog_id, "the stand-in is not running");
+    not_running(prog_id, std::string("cannot connect to the stand-in: ") + std::strerror(errno));
+  }
+  auto connection = std::make_shared<Connection>();
+  connection->fd = fd;
+  const Value application =
+      round_trip(connection, json{{"op", "attach"}, {"prog_id", std::string(prog_id)}});
+  return as_object(application, "Excel.Application");
+}
+
+}  // namespace automation

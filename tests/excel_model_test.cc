@@ -1,0 +1,858 @@
+// The stand-in Excel's model, driven in process through its automation objects.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "excel_model.h"
+
+namespace {
+
+using automation::Args;
+using automation::Array;
+using automation::Empty;
+using automation::Error;
+using automation::Missing;
+using automation::Null;
+using automation::ObjectRef;
+using automation::Value;
+using nlohmann::json;
+namespace xl = excel_model::constants;
+
+json one_sheet(json cells, json tables = json::array()) {
+  return json{{"workbooks",
+               {{{"name", "Mappe1"},
+                 {"sheets", {{{"name", "Tabelle1"}, {"cells", cells}, {"tables", tables}}}}}}}};
+}
+
+ObjectRef object(const Value& value) { return automation::as_object(value, "result"); }
+
+std::string text(const Value& value) {
+  const auto* result = std::get_if<std::string>(&value.data);
+  return result ? *result : "<not a text>";
+}
+
+Array array(std::size_t rows, std::size_t columns, std::vector<Value> items) {
+  return Array{rows, columns, std::move(items)};
+}
+
+// One Excel instance and shortcuts to its first sheet.
+struct Excel {
+  std::shared_ptr<excel_model::Instance> instance;
+  ObjectRef app;
+
+  explicit Excel(const json& state = excel_model::default_state())
+      : instance(excel_model::load(state)), app(excel_model::application(instance)) {}
+
+  ObjectRef sheet(const Value& index = 1) const {
+    return object(object(object(app->get("ActiveWorkbook"))->get("Sheets"))->get("Item", {index}));
+  }
+  ObjectRef range(const std::string& address) const {
+    return object(sheet()->get("Range", {address}));
+  }
+  ObjectRef table(const std::string& name) const {
+    return object(object(sheet()->get("ListObjects"))->get("Item", {name}));
+  }
+  ObjectRef add_table(const std::string& address, std::int32_t headers = xl::xlYes) const {
+    return object(object(sheet()->get("ListObjects"))
+                      ->call("Add", {xl::xlSrcRange, range(address), Missing{}, headers}));
+  }
+  json dumped() const { return excel_model::dump(*instance); }
+  json cells() const { return dumped()["workbooks"][0]["sheets"][0]["cells"]; }
+  json tables() const { return dumped()["workbooks"][0]["sheets"][0]["tables"]; }
+};
+
+std::string address(const ObjectRef& range) { return text(range->get("Address")); }
+
+// Runs body and returns the failure's description, or "<no error>".
+template <class F>
+std::string failure(F&& body) {
+  try {
+    body();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "<no error>";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ExcelModelEnd, FollowsCtrlArrowRules) {
+  // Column A: rows 1-3 and 7-9 filled, B5 only bold; row 2: A2, C2, D2 filled.
+  const Excel excel(one_sheet({{"A1", "x"},
+                               {"A2", 1},
+                               {"A3", true},
+                               {"A7", "x"},
+                               {"A8", "x"},
+                               {"A9", "x"},
+                               {"B5", {{"bold", true}}},
+                               {"C2", 2},
+                               {"D2", 3}}));
+  struct Case {
+    const char* start;
+    std::int32_t direction;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"A20", xl::xlUp, "$A$9"},  // empty cell: up to the next filled one
+      {"A9", xl::xlUp, "$A$7"},   // inside a block: to its top
+      {"A7", xl::xlUp, "$A$3"},   // top of a block: on to the next block
+      {"A5", xl::xlUp, "$A$3"},   // in a gap
+      {"A1", xl::xlUp, "$A$1"},   // already at the edge
+      {"B9", xl::xlUp, "$B$1"},   // a bold empty cell is no content: up to row 1
+      {"E1048576", xl::xlUp, "$E$1"}, {"A1", xl::xlDown, "$A$3"},
+      {"A3", xl::xlDown, "$A$7"},     {"A10", xl::xlDown, "$A$1048576"},
+      {"A2", xl::xlToRight, "$C$2"},  {"C2", xl::xlToRight, "$D$2"},
+      {"D2", xl::xlToLeft, "$C$2"},   {"C2", xl::xlToLeft, "$A$2"},
+      {"A7:B9", xl::xlUp, "$A$3"},  // a range starts from its top-left cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + " direction " + std::to_string(c.direction));
+    EXPECT_EQ(address(object(excel.range(c.start)->get("End", {c.direction}))), c.expected);
+  }
+}
+
+TEST(ExcelModelEnd, LastRowIdiomAndBadDirection) {
+  const Excel excel(one_sheet({{"B1", "h"}, {"B2", 1}, {"B3", 2}, {"B40", 3}}));
+  const ObjectRef rows = object(excel.sheet()->get("Rows"));
+  const std::int32_t last = automation::as_int(rows->get("Count"), "Rows.Count");
+  EXPECT_EQ(last, 1048576);
+  EXPECT_EQ(automation::as_int(object(excel.sheet()->get("Columns"))->get("Count"), "count"),
+            16384);
+  const ObjectRef bottom = object(object(excel.sheet()->get("Cells"))->get("Item", {last, 2}));
+  EXPECT_EQ(automation::as_int(object(bottom->get("End", {xl::xlUp}))->get("Row"), "row"), 40);
+  EXPECT_NE(failure([&] { excel.range("A1")->get("End", {7}); }), "<no error>");
+}
+
+TEST(ExcelModelRange, AddressesItemsAndCounts) {
+  const Excel excel;
+  const ObjectRef sheet = excel.sheet();
+  const ObjectRef cells = object(sheet->get("Cells"));
+  struct Case {
+    ObjectRef range;
+    const char* address;
+    std::int32_t row;
+    std::int32_t column;
+  };
+  const ObjectRef b2d4 = excel.range("B2:D4");
+  const Case cases[] = {
+      {excel.range("A1:K1"), "$A$1:$K$1", 1, 1},
+      {excel.range("$C$5"), "$C$5", 5, 3},
+      {excel.range("K3:A1"), "$A$1:$K$3", 1, 1},
+      {excel.range("B:C"), "$B:$C", 1, 2},
+      {excel.range("2:4"), "$2:$4", 2, 1},
+      {cells, "$1:$1048576", 1, 1},
+      {object(sheet->get("Range", {excel.range("C3"), excel.range("A5:B6")})), "$A$3:$C$6", 3, 1},
+      {object(sheet->get("Range", {std::string("B2"), std::string("AA10")})), "$B$2:$AA$10", 2, 2},
+      {object(cells->get("Item", {3, 28})), "$AB$3", 3, 28},
+      {object(cells->get("Item", {1, std::string("XFD")})), "$XFD$1", 1, 16384},
+      {object(b2d4->get("Item", {2, 2})), "$C$3", 3, 3},
+      {object(b2d4->get("Item", {5})), "$C$3", 3, 3},  // one index counts row by row
+      {object(b2d4->get("Item", {0, 1})), "$B$1", 1, 2},
+      {object(object(b2d4->get("Rows"))->get("Item", {2})), "$B$3:$D$3", 3, 2},
+      {object(object(b2d4->get("Columns"))->get("Item", {3})), "$D$2:$D$4", 2, 4},
+      {object(b2d4->get("Offset", {1, -1})), "$A$3:$C$5", 3, 1},
+      {object(b2d4->get("Resize", {1, Missing{}})), "$B$2:$D$2", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(address(c.range), c.address);
+    EXPECT_EQ(c.range->get("Row"), Value(c.row));
+    EXPECT_EQ(c.range->get("Column"), Value(c.column));
+  }
+  EXPECT_EQ(b2d4->get("Count"), Value(9));
+  EXPECT_EQ(object(b2d4->get("Rows"))->get("Count"), Value(3));
+  EXPECT_EQ(b2d4->get("Address", {false, false}), Value(std::string("B2:D4")));
+  EXPECT_EQ(failure([&] { cells->get("Count"); }), "Overflow");
+  for (const char* bad : {"A0", "XFE1", "A1048577", "1A", "A1:", "", "A1,B2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(failure([&] { sheet->get("Range", {std::string(bad)}); }), "<no error>");
+  }
+  EXPECT_NE(failure([&] { cells->get("Item", {0, 1}); }), "<no error>");
+  EXPECT_NE(failure([&] { b2d4->get("Offset", {-2, 0}); }), "<no error>");
+}
+
+TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
+  const Excel excel(one_sheet({{"A1", "Nr"}, {"B1", 12.5}, {"C1", false}, {"A2", 7}}));
+  EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("Nr")));
+  EXPECT_EQ(excel.range("B1")->get("Value"), Value(12.5));
+  EXPECT_EQ(excel.range("C1")->get("Value"), Value(false));
+  EXPECT_EQ(excel.range("A2")->get("Value"), Value(7.0));  // numbers are doubles in Excel
+  EXPECT_EQ(excel.range("D9")->get("Value"), Value(Empty{}));
+  EXPECT_EQ(excel.range("A1:C2")->get("Value"),
+            Value(array(2, 3, {std::string("Nr"), 12.5, false, 7.0, Empty{}, Empty{}})));
+  EXPECT_EQ(excel.range("B1:B2")->get("Value2"), Value(array(2, 1, {12.5, Empty{}})));
+  EXPECT_NE(failure([&] { object(excel.sheet()->get("Cells"))->get("Value"); }), "<no error>");
+}
+
+TEST(ExcelModelValue, PutFollowsExcelsArrayRules) {
+  const std::string na = "#N/A";
+  struct Case {
+    const char* name;
+    const char* target;
+    Value value;
+    json cells;
+  };
+  const Case cases[] = {
+      {"scalar fills every cell", "A1:B2", 5, {{"A1", 5.0}, {"B1", 5.0}, {"A2", 5.0}, {"B2", 5.0}}},
+      {"same shape",
+       "A1:B2",
+       array(2, 2, {1, std::string("x"), true, 2.5}),
+       {{"A1", 1.0}, {"B1", "x"}, {"A2", true}, {"B2", 2.5}}},
+      {"one row repeats down",
+       "A1:B3",
+       array(1, 2, {1, 2}),
+       {{"A1", 1.0}, {"B1", 2.0}, {"A2", 1.0}, {"B2", 2.0}, {"A3", 1.0}, {"B3", 2.0}}},
+      {"one column repeats across",
+       "A1:C2",
+       array(2, 1, {1, 2}),
+       {{"A1", 1.0}, {"B1", 1.0}, {"C1", 1.0}, {"A2", 2.0}, {"B2", 2.0}, {"C2", 2.0}}},
+      {"cells beyond a smaller array get #N/A",
+       "A1:C3",
+       array(2, 2, {1, 2, 3, 4}),
+       {{"A1", 1.0},
+        {"B1", 2.0},
+        {"C1", na},
+        {"A2", 3.0},
+        {"B2", 4.0},
+        {"C2", na},
+        {"A3", na},
+        {"B3", na},
+        {"C3", na}}},
+      {"a larger array is cut",
+       "A1:B1",
+       array(2, 3, {1, 2, 3, 4, 5, 6}),
+       {{"A1", 1.0}, {"B1", 2.0}}},
+      {"one item fills all", "B2:C2", array(1, 1, {std::string("y")}), {{"B2", "y"}, {"C2", "y"}}},
+      {"empty items and texts clear",
+       "A9:C9",
+       array(1, 3, {Empty{}, std::string(""), Null{}}),
+       {{"D9", "keep"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Excel excel(one_sheet({{"A9", "old"}, {"B9", 1}, {"C9", true}, {"D9", "keep"}}));
+    excel.range(c.target)->put("Value", c.value);
+    json expected = c.cells;
+    if (std::string(c.name).find("clear") == std::string::npos)
+      expected.update(json{{"A9", "old"}, {"B9", 1.0}, {"C9", true}, {"D9", "keep"}});
+    EXPECT_EQ(excel.cells(), expected);
+  }
+}
+
+TEST(ExcelModelValue, BadPutsFailWithoutEffect) {
+  const Excel excel(one_sheet({{"A1", "old"}}));
+  const ObjectRef range = excel.range("A1:B1");
+  const Value bad_puts[] = {
+      array(1, 2, {std::string("x"), excel.range("C1")}),  // an object inside the array
+      array(1, 2, {1, array(1, 1, {2})}),                  // nested array
+      Missing{},
+      excel.range("C1"),
+      array(0, 0, {}),
+  };
+  for (const Value& value : bad_puts) {
+    EXPECT_NE(failure([&] { range->put("Value", value); }), "<no error>");
+    EXPECT_EQ(excel.cells(), json({{"A1", "old"}}));
+  }
+  EXPECT_NE(failure([&] { object(excel.sheet()->get("Cells"))->put("Value", 1); }), "<no error>");
+  excel.range("A:A")->put("Value", Empty{});  // clearing a whole column is fine
+  EXPECT_EQ(excel.cells(), json::object());
+}
+
+TEST(ExcelModelFont, BoldIsSetPerCellAndReadAsAMix) {
+  const Excel excel(one_sheet({{"A1", "a"}, {"B1", "b"}}));
+  const ObjectRef font = object(excel.range("A1:C1")->get("Font"));
+  EXPECT_EQ(font->get("Bold"), Value(false));
+  object(excel.range("A1:B1")->get("Font"))->put("Bold", true);
+  EXPECT_EQ(object(excel.range("A1:B1")->get("Font"))->get("Bold"), Value(true));
+  EXPECT_EQ(font->get("Bold"), Value(Null{}));  // a mix
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"value", "a"}, {"bold", true}}},
+                                 {"B1", {{"value", "b"}, {"bold", true}}}}));
+  font->put("Bold", false);
+  EXPECT_EQ(excel.cells(), json({{"A1", "a"}, {"B1", "b"}}));
+  EXPECT_NE(failure([&] { font->put("Bold", std::string("yes")); }), "<no error>");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ExcelModelListObjects, AddMakesHeadersUniqueAndNamesTables) {
+  const Excel excel(one_sheet(
+      {{"A1", "Name"}, {"C1", "name"}, {"D1", 2024}, {"E1", "Column2"}, {"A2", "x"}, {"B2", 1}}));
+  const ObjectRef table = excel.add_table("A1:E2");
+  EXPECT_EQ(table->get("Name"), Value(std::string("Table1")));
+  EXPECT_EQ(object(table->get("HeaderRowRange"))->get("Value"),
+            Value(array(1, 5,
+                        {std::string("Name"), std::string("Column2"), std::string("name2"),
+                         std::string("2024"), std::string("Column22")})));
+  EXPECT_EQ(address(object(table->get("DataBodyRange"))), "$A$2:$E$2");
+  EXPECT_EQ(object(excel.sheet()->get("ListObjects"))->get("Count"), Value(1));
+
+  const ObjectRef second = excel.add_table("G1:H3");
+  EXPECT_EQ(second->get("Name"), Value(std::string("Table2")));
+  EXPECT_EQ(excel.tables(), json::parse(R"([{"name":"Table1","range":"A1:E2"},
+                                            {"name":"Table2","range":"G1:H3"}])"));
+}
+
+TEST(ExcelModelListObjects, AddHandlesHeaderOptionsAndOverlap) {
+  {
+    SCOPED_TRACE("a header row alone gets one empty data row");
+    const Excel excel(one_sheet({{"A1", "Nr"}, {"B1", "Betrag"}}));
+    const ObjectRef table = excel.add_table("A1:B1");
+    EXPECT_EQ(address(object(table->get("Range"))), "$A$1:$B$2");
+    EXPECT_EQ(object(table->get("ListRows"))->get("Count"), Value(1));
+  }
+  {
+    SCOPED_TRACE("xlNo puts a new header row above the data");
+    const Excel excel(one_sheet({{"A1", 1}, {"B1", 2}, {"A2", 3}, {"C1", "beside"}}));
+    const ObjectRef table = excel.add_table("A1:B2", xl::xlNo);
+    EXPECT_EQ(address(object(table->get("Range"))), "$A$1:$B$3");
+    EXPECT_EQ(excel.cells(), json({{"A1", "Column1"},
+                                   {"B1", "Column2"},
+                                   {"A2", 1.0},
+                                   {"B2", 2.0},
+                                   {"A3", 3.0},
+                                   {"C1", "beside"}}));
+  }
+  {
+    SCOPED_TRACE("xlGuess takes texts above numbers as a header");
+    const Excel excel(one_sheet({{"A1", "Nr"}, {"A2", 1}, {"C1", 5}, {"C2", 6}}));
+    const ObjectRef sheet_tables = object(excel.sheet()->get("ListObjects"));
+    const ObjectRef with_header =
+        object(sheet_tables->call("Add", {xl::xlSrcRange, excel.range("A1:A2")}));
+    EXPECT_EQ(address(object(with_header->get("Range"))), "$A$1:$A$2");
+    const ObjectRef without = object(
+        sheet_tables->call("Add", {xl::xlSrcRange, excel.range("C1:C2"), Missing{}, xl::xlGuess}));
+    EXPECT_EQ(address(object(without->get("Range"))), "$C$1:$C$3");
+  }
+  {
+    SCOPED_TRACE("overlap and bad arguments fail without effect");
+    const Excel excel(
+        one_sheet({{"A1", "a"}, {"B1", "b"}, {"D2", "c"}, {"D3", "u"}},
+                  {{{"name", "T"}, {"range", "A1:B2"}}, {{"name", "U"}, {"range", "D3:D4"}}}));
+    const json before = excel.dumped();
+    const ObjectRef list = object(excel.sheet()->get("ListObjects"));
+    EXPECT_NE(failure([&] { excel.add_table("B2:C3"); }).find("overlap"), std::string::npos);
+    // A header alone takes the row below, which here belongs to another table.
+    EXPECT_NE(failure([&] { excel.add_table("D2"); }).find("overlap"), std::string::npos);
+    const Args bad_calls[] = {
+        {2, excel.range("D1")},
+        {xl::xlSrcRange, std::string("D1")},
+        {xl::xlSrcRange},
+        {xl::xlSrcRange, excel.range("D1"), true},
+        {xl::xlSrcRange, excel.range("D1"), Missing{}, 3},
+        {xl::xlSrcRange, object(excel.sheet(1)->get("Cells"))->get("Item", {1, 1}), Missing{},
+         xl::xlYes, excel.range("E1")},
+    };
+    for (const Args& args : bad_calls)
+      EXPECT_NE(failure([&] { list->call("Add", args); }), "<no error>");
+    EXPECT_EQ(excel.dumped(), before);
+  }
+}
+
+TEST(ExcelModelListObjects, ItemFindsTablesOnItsSheetOnly) {
+  json state = one_sheet({{"A1", "h"}, {"C1", "h"}}, {{{"name", "First"}, {"range", "A1:A2"}},
+                                                      {{"name", "ZUGFERD"}, {"range", "C1:C2"}}});
+  state["workbooks"][0]["sheets"].push_back(
+      {{"name", "Other"},
+       {"cells", {{"A1", "h"}}},
+       {"tables", {{{"name", "Elsewhere"}, {"range", "A1:A3"}}}}});
+  const Excel excel(state);
+  const ObjectRef list = object(excel.sheet()->get("ListObjects"));
+  EXPECT_EQ(object(list->get("Item", {std::string("zugferd")}))->get("Name"),
+            Value(std::string("ZUGFERD")));
+  EXPECT_EQ(object(list->get("Item", {2}))->get("Name"), Value(std::string("ZUGFERD")));
+  EXPECT_EQ(object(list->get("Item", {1.0}))->get("Name"), Value(std::string("First")));
+  for (const Value& absent : {Value(std::string("Elsewhere")), Value(0), Value(3)}) {
+    EXPECT_NE(failure([&] { list->get("Item", {absent}); }).find("Subscript out of range"),
+              std::string::npos);
+  }
+}
+
+TEST(ExcelModelListObject, NamesAreValidatedAndUniqueInTheWorkbook) {
+  json state = one_sheet({{"A1", "h"}, {"C1", "h"}}, {{{"name", "Table1"}, {"range", "A1:A2"}},
+                                                      {{"name", "Other"}, {"range", "C1:C2"}}});
+  state["workbooks"][0]["sheets"].push_back(
+      {{"name", "Zwei"},
+       {"cells", {{"A1", "h"}}},
+       {"tables", {{{"name", "OnSheet2"}, {"range", "A1:A2"}}}}});
+  const Excel excel(state);
+  const ObjectRef table = excel.table("Table1");
+  struct Case {
+    const char* name;
+    const char* error;  // nullptr: accepted
+  };
+  const Case cases[] = {
+      {"ZUGFERD", nullptr},        {"zugferd", nullptr},  // renaming to itself in another case
+      {"_x.y\\z", nullptr},        {"Rechnungen_2024", nullptr},
+      {"XFE1", nullptr},  // beyond the last column, so no cell reference
+      {"other", "already exists"}, {"ONSHEET2", "already exists"},
+      {"", "not valid"},           {"1abc", "not valid"},
+      {"has space", "not valid"},  {"A1", "not valid"},
+      {"xfd1048576", "not valid"}, {"R1C1", "not valid"},
+      {"r", "not valid"},          {"C", "not valid"},
+      {"a-b", "not valid"},
+  };
+  std::string current = "Table1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string result = failure([&] { table->put("Name", std::string(c.name)); });
+    if (c.error == nullptr) {
+      EXPECT_EQ(result, "<no error>");
+      current = c.name;
+    } else {
+      EXPECT_NE(result.find(c.error), std::string::npos) << result;
+    }
+    EXPECT_EQ(table->get("Name"), Value(current));
+  }
+  EXPECT_NE(failure([&] { table->put("Name", 5); }), "<no error>");
+}
+
+TEST(ExcelModelListRows, AddAppendsARowAndShiftsOnlyCellsBelowTheTable) {
+  // Table A1:B3; below it A5 and a table D... in other columns; beside it D4.
+  const Excel excel(one_sheet(
+      {{"A1", "Nr"},
+       {"B1", "Betrag"},
+       {"A2", 1},
+       {"A3", 2},
+       {"A5", "below"},
+       {"C4", "beside"},
+       {"A7", "Unter"},
+       {"B7", "Tab"}},
+      {{{"name", "ZUGFERD"}, {"range", "A1:B3"}}, {{"name", "Below"}, {"range", "A7:B8"}}}));
+  const ObjectRef rows = object(excel.table("ZUGFERD")->get("ListRows"));
+  const ObjectRef row = object(rows->call("Add"));
+  EXPECT_EQ(row->get("Index"), Value(3));
+  EXPECT_EQ(address(object(row->get("Range"))), "$A$4:$B$4");
+  EXPECT_EQ(rows->get("Count"), Value(3));
+  object(row->get("Range"))->put("Value", array(1, 2, {3, 30.5}));
+  EXPECT_EQ(excel.cells(), json({{"A1", "Nr"},
+                                 {"B1", "Betrag"},
+                                 {"A2", 1.0},
+                                 {"A3", 2.0},
+                                 {"A4", 3.0},
+                                 {"B4", 30.5},
+                                 {"A6", "below"},
+                                 {"C4", "beside"},
+                                 {"A8", "Unter"},
+                                 {"B8", "Tab"}}));
+  EXPECT_EQ(excel.tables(), json::parse(R"([{"name":"ZUGFERD","range":"A1:B4"},
+                                            {"name":"Below","range":"A8:B9"}])"));
+  EXPECT_EQ(address(object(object(rows->get("Item", {3}))->get("Range"))), "$A$4:$B$4");
+
+  const ObjectRef inserted = object(rows->call("Add", {1}));  // before the first row
+  EXPECT_EQ(address(object(inserted->get("Range"))), "$A$2:$B$2");
+  EXPECT_EQ(excel.range("A3:A5")->get("Value"), Value(array(3, 1, {1.0, 2.0, 3.0})));
+  EXPECT_NE(failure([&] { rows->call("Add", {6}); }), "<no error>");
+  EXPECT_NE(failure([&] { rows->get("Item", {0}); }), "<no error>");
+}
+
+TEST(ExcelModelListRows, AddRefusesToSplitAnotherTableOrLoseData) {
+  struct Case {
+    const char* name;
+    json cells;
+    json tables;
+  };
+  const Case cases[] = {
+      {"a table below that reaches beyond the columns",
+       {{"A1", "h"}, {"A4", "x"}, {"B4", "y"}},
+       {{{"name", "T"}, {"range", "A1:A2"}}, {{"name", "Wide"}, {"range", "A4:B5"}}}},
+      {"a table below of which only part is in the columns",
+       {{"A1", "h"}, {"B1", "i"}, {"B5", "x"}, {"C5", "y"}},
+       {{{"name", "T"}, {"range", "A1:B2"}}, {{"name", "Offset"}, {"range", "B5:C6"}}}},
+      {"a value in the last row",
+       {{"A1", "h"}, {"A1048576", 1}},
+       {{{"name", "T"}, {"range", "A1:A2"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Excel excel(one_sheet(c.cells, c.tables));
+    const json before = excel.dumped();
+    EXPECT_NE(failure([&] { object(excel.table("T")->get("ListRows"))->call("Add"); }),
+              "<no error>");
+    EXPECT_EQ(excel.dumped(), before);
+  }
+}
+
+TEST(ExcelModelDelete, DataBodyRangeDeleteKeepsTheHeaderAndShiftsUp) {
+  const Excel excel(one_sheet(
+      {{"A1", "Nr"},
+       {"B1", "Betrag"},
+       {"A2", 1},
+       {"B2", 2},
+       {"A3", 3},
+       {"A4", 4},
+       {"A6", "below"},
+       {"C3", "beside"},
+       {"A7", "h"}},
+      {{{"name", "ZUGFERD"}, {"range", "A1:B4"}}, {{"name", "Below"}, {"range", "A7:A8"}}}));
+  const ObjectRef table = excel.table("ZUGFERD");
+  object(table->get("DataBodyRange"))->call("Delete");
+  EXPECT_EQ(table->get("DataBodyRange"), Value(ObjectRef{}));
+  EXPECT_EQ(object(table->get("ListRows"))->get("Count"), Value(0));
+  EXPECT_EQ(address(object(table->get("Range"))), "$A$1:$B$1");
+  EXPECT_EQ(excel.cells(),
+            json({{"A1", "Nr"}, {"B1", "Betrag"}, {"A3", "below"}, {"C3", "beside"}, {"A4", "h"}}));
+  EXPECT_EQ(excel.tables()[1]["range"], "A4:A5");
+
+  // The emptied table takes new rows right below its header again.
+  const ObjectRef row = object(object(table->get("ListRows"))->call("Add"));
+  EXPECT_EQ(address(object(row->get("Range"))), "$A$2:$B$2");
+  EXPECT_EQ(excel.range("A4")->get("Value"), Value(std::string("below")));
+}
+
+TEST(ExcelModelDelete, RangesAndRowsDeleteByExcelsRules) {
+  const json table = {{{"name", "T"}, {"range", "B2:C4"}}};
+  const json cells = {{"B2", "h1"}, {"C2", "h2"}, {"B3", 1}, {"B4", 2}, {"A5", "a5"}, {"B6", "b6"}};
+  struct Case {
+    const char* name;
+    const char* target;
+    bool fails;
+    json cells;
+    json tables;
+  };
+  const Case cases[] = {
+      {"one table row",
+       "B3:C3",
+       false,
+       {{"B2", "h1"}, {"C2", "h2"}, {"B3", 2.0}, {"A5", "a5"}, {"B5", "b6"}},
+       {{{"name", "T"}, {"range", "B2:C3"}}}},
+      {"cells outside tables move up in their columns",
+       "A1:A2",
+       false,
+       {{"B2", "h1"}, {"C2", "h2"}, {"B3", 1.0}, {"B4", 2.0}, {"A3", "a5"}, {"B6", "b6"}},
+       table},
+      {"the whole table goes", "A2:D4", false, {{"A2", "a5"}, {"B3", "b6"}}, json::array()},
+      {"part of a table's width", "B3:B3", true, nullptr, nullptr},
+      {"the header row alone", "B2:C2", true, nullptr, nullptr},
+      {"cells above a table", "B1:B1", true, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Excel excel(one_sheet(cells, table));
+    const json before = excel.dumped();
+    const std::string result = failure([&] { excel.range(c.target)->call("Delete"); });
+    if (c.fails) {
+      EXPECT_NE(result, "<no error>");
+      EXPECT_EQ(excel.dumped(), before);
+    } else {
+      EXPECT_EQ(result, "<no error>");
+      EXPECT_EQ(excel.cells(), c.cells);
+      EXPECT_EQ(excel.tables(), c.tables);
+    }
+  }
+  const Excel excel(one_sheet(cells, table));
+  object(excel.table("T")->get("ListRows"))->get("Item", {1});
+  object(object(excel.table("T")->get("ListRows"))->get("Item", {1}))->call("Delete");
+  EXPECT_EQ(excel.tables()[0]["range"], "B2:C3");
+  EXPECT_NE(failure([&] { excel.range("A1")->call("Delete", {xl::xlShiftToLeft}); }), "<no error>");
+}
+
+TEST(ExcelModelTables, WritingHeaderCellsKeepsNamesUnique) {
+  const Excel excel(
+      one_sheet({{"A1", "a"}, {"B1", "b"}, {"C1", "c"}}, {{{"name", "T"}, {"range", "A1:C2"}}}));
+  excel.range("B1")->put("Value", std::string("A"));
+  excel.range("C1")->put("Value", Empty{});
+  EXPECT_EQ(excel.range("A1:C1")->get("Value"),
+            Value(array(1, 3, {std::string("a"), std::string("A2"), std::string("Column3")})));
+  excel.range("A1:C1")->put("Value", 7);
+  EXPECT_EQ(excel.range("A1:C1")->get("Value"),
+            Value(array(1, 3, {std::string("7"), std::string("72"), std::string("73")})));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ExcelModelObjects, ChartSheetsAndWorkbooks) {
+  json state = one_sheet(json::object());
+  state["workbooks"][0]["sheets"].push_back({{"name", "Diagramm1"}, {"type", "chart"}});
+  const Excel excel(state);
+  const ObjectRef sheets = object(object(excel.app->get("ActiveWorkbook"))->get("Sheets"));
+  EXPECT_EQ(sheets->get("Count"), Value(2));
+  const ObjectRef chart = object(sheets->get("Item", {2}));
+  EXPECT_EQ(chart->get("Name"), Value(std::string("Diagramm1")));
+  EXPECT_EQ(chart->get("Index"), Value(2));
+  for (const char* member : {"Cells", "ListObjects", "Rows", "Columns"})
+    EXPECT_EQ(failure([&] { chart->get(member); }), std::string("Unknown name: ") + member);
+  EXPECT_EQ(failure([&] { chart->get("Range", {std::string("A1")}); }), "Unknown name: Range");
+  EXPECT_EQ(object(sheets->get("Item", {std::string("tabelle1")}))->get("Index"), Value(1));
+  const ObjectRef worksheets = object(object(excel.app->get("ActiveWorkbook"))->get("Worksheets"));
+  EXPECT_EQ(worksheets->get("Count"), Value(1));
+  for (const Value& index : {Value(0), Value(3), Value(std::string("Nope"))})
+    EXPECT_EQ(failure([&] { sheets->get("Item", {index}); }), "Subscript out of range");
+
+  const Excel empty(json{{"workbooks", json::array()}});
+  EXPECT_EQ(empty.app->get("ActiveWorkbook"), Value(ObjectRef{}));
+  EXPECT_EQ(failure([&] { object(empty.app->get("ActiveWorkbook")); }), "result is Nothing");
+}
+
+TEST(ExcelModelObjects, BadMembersAndArgumentsFailWithADescription) {
+  const Excel excel(one_sheet({{"A1", "h"}}, {{{"name", "T"}, {"range", "A1:A2"}}}));
+  const ObjectRef range = excel.range("A1");
+  const ObjectRef table = excel.table("T");
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"unknown member", [&] { range->get("Nonsense"); }, "Unknown name: Nonsense"},
+      {"unknown call", [&] { excel.app->call("Quit"); }, "Unknown name: Quit"},
+      {"put on a read-only member", [&] { range->put("Row", 3); }, "Member not found"},
+      {"call of a property", [&] { table->call("Name"); }, "Member not found"},
+      {"get of a method", [&] { range->get("Delete"); }, "Member not found"},
+      {"too many arguments", [&] { range->get("Value", {1}); }, "Invalid number of parameters"},
+      {"too few arguments", [&] { excel.sheet()->get("Range"); }, "Invalid number of parameters"},
+      {"text for a number", [&] { range->get("End", {std::string("up")}); }, "Type mismatch"},
+      {"object for a number", [&] { range->get("Item", {range}); }, "Type mismatch"},
+      {"huge double", [&] { range->get("Item", {1e300}); }, "Overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(failure(c.body).find(c.error), std::string::npos) << failure(c.body);
+  }
+  // Names are matched without regard to case, as IDispatch does.
+  EXPECT_EQ(range->get("value"), Value(std::string("h")));
+}
+
+TEST(ExcelModelFaults, RulesFailTheChosenCallsWithoutEffect) {
+  json state = one_sheet({{"A1", "h"}}, {{{"name", "T"}, {"range", "A1:A2"}}});
+  state["faults"] = {
+      {{"object", "ListRows"},
+       {"member", "Add"},
+       {"kind", "call"},
+       {"after", 1},
+       {"times", 2},
+       {"description", "Kein Speicher"}},
+      {{"member", "Value"}, {"kind", "put"}, {"description", "Zelle gesperrt"}},
+      {{"object", "Application"},
+       {"member", "ActiveWorkbook"},
+       {"kind", "get"},
+       {"after", 3},
+       {"description", "busy"}},
+  };
+  const Excel excel(state);
+  const ObjectRef sheet = excel.sheet();  // the first ActiveWorkbook call
+  const ObjectRef list = object(sheet->get("ListObjects"));
+  const ObjectRef rows = object(object(list->get("Item", {1}))->get("ListRows"));
+  const auto range = [&sheet](const char* address) {
+    return object(sheet->get("Range", {std::string(address)}));
+  };
+  const char* const add_results[] = {"<no error>", "Kein Speicher", "Kein Speicher", "<no error>"};
+  const int add_counts[] = {2, 2, 2, 3};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(failure([&] { rows->call("Add"); }), add_results[i]);
+    EXPECT_EQ(rows->get("Count"), Value(add_counts[i]));
+  }
+  // ListObjects.Add is another member than ListRows.Add.
+  EXPECT_EQ(failure([&] { list->call("Add", {xl::xlSrcRange, range("C1")}); }), "<no error>");
+  EXPECT_EQ(failure([&] { range("B9")->put("Value", 1); }), "Zelle gesperrt");
+  EXPECT_EQ(range("B9")->get("Value"), Value(Empty{}));
+  EXPECT_EQ(failure([&] { range("B9")->put("Value", 1); }), "<no error>");
+  EXPECT_EQ(range("B9")->get("Value"), Value(1.0));
+  const char* const workbook_results[] = {"<no error>", "<no error>", "busy", "<no error>"};
+  for (const char* expected : workbook_results)
+    EXPECT_EQ(failure([&] { excel.app->get("ActiveWorkbook"); }), expected);
+
+  const json faults = excel.dumped()["faults"];
+  EXPECT_EQ(faults[0]["calls"], 2);
+  EXPECT_EQ(faults[0]["failed"], 2);
+  EXPECT_EQ(faults[1]["failed"], 1);
+  EXPECT_EQ(faults[2]["calls"], 4);
+  EXPECT_EQ(faults[2]["failed"], 1);
+}
+
+TEST(ExcelModelState, DumpAndLoadRoundTrip) {
+  json state = one_sheet({{"A1", {{"value", "Nr"}, {"bold", true}}},
+                          {"B1", "Summe"},
+                          {"A2", 1.5},
+                          {"B2", false},
+                          {"D4", {{"bold", true}}}},
+                         {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}});
+  state["workbooks"][0]["sheets"].push_back({{"name", "Chart"}, {"type", "chart"}});
+  state["workbooks"].push_back({{"name", "Zweite"}, {"sheets", {{{"name", "S"}}}}});
+  state["active_workbook"] = "Zweite";
+  state["faults"] = {{{"member", "Delete"}, {"kind", "call"}, {"description", "nein"}}};
+  const Excel excel(state);
+  const json first = excel.dumped();
+  EXPECT_EQ(first["active_workbook"], "Zweite");
+  EXPECT_EQ(first["workbooks"][0]["sheets"][0]["cells"],
+            json({{"A1", {{"value", "Nr"}, {"bold", true}}},
+                  {"B1", "Summe"},
+                  {"A2", 1.5},
+                  {"B2", false},
+                  {"D4", {{"bold", true}}}}));
+  EXPECT_EQ(first["workbooks"][0]["sheets"][1], json({{"name", "Chart"}, {"type", "chart"}}));
+  EXPECT_EQ(object(excel.app->get("ActiveWorkbook"))->get("Name"), Value(std::string("Zweite")));
+
+  // Change it through its objects, then a dump loads back into the very same state.
+  json first_active = first;
+  first_active["active_workbook"] = "Mappe1";
+  const Excel first_book(first_active);
+  object(object(first_book.table("ZUGFERD")->get("ListRows"))->call("Add"))->get("Range");
+  first_book.range("C7")->put("Value", std::string("neu"));
+  const json changed = first_book.dumped();
+  EXPECT_EQ(excel_model::dump(*excel_model::load(changed)), changed);
+  EXPECT_EQ(changed["workbooks"][0]["sheets"][0]["tables"][0]["range"], "A1:B3");
+  EXPECT_EQ(excel_model::dump(*excel_model::load(excel_model::default_state())),
+            json::parse(R"({"active_workbook":"Mappe1","faults":[],"workbooks":[{"name":"Mappe1",
+              "sheets":[{"name":"Tabelle1","type":"worksheet","cells":{},"tables":[]}]}]})"));
+}
+
+TEST(ExcelModelState, NullMeansLeftOut) {
+  const json state = json::parse(R"({"workbooks":[{"name":"Mappe1","sheets":[{"name":"Tabelle1",
+    "type":null,"cells":null,"tables":null}]}],"faults":null})");
+  EXPECT_EQ(excel_model::dump(*excel_model::load(state)),
+            excel_model::dump(*excel_model::load(excel_model::default_state())));
+}
+
+TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
+  const json good_table = {{"name", "T"}, {"range", "A1:B2"}};
+  const json header = {{"A1", "a"}, {"B1", "b"}};
+  struct Case {
+    const char* name;
+    json state;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"not an object", json::array(), "must be an object"},
+      {"unknown field", {{"workbook", 1}}, "unknown field"},
+      {"bad address", one_sheet({{"A0", 1}}), "not a cell address"},
+      {"bad cell value", one_sheet({{"A1", json::array()}}), "a cell value"},
+      {"unknown cell field", one_sheet({{"A1", {{"valu", 1}}}}), "unknown cell field"},
+      {"overlapping tables", one_sheet(header, {good_table, {{"name", "U"}, {"range", "B2:C3"}}}),
+       "overlaps"},
+      {"duplicate table name",
+       one_sheet({{"A1", "a"}, {"B1", "b"}, {"D1", "d"}},
+                 {good_table, {{"name", "t"}, {"range", "D1:D2"}}}),
+       "used twice"},
+      {"invalid table name", one_sheet(header, {{{"name", "A1"}, {"range", "A1:B2"}}}),
+       "cell reference"},
+      {"empty header cell", one_sheet({{"A1", "a"}}, {good_table}), "header cell B1"},
+      {"duplicate headers", one_sheet({{"A1", "a"}, {"B1", "A"}}, {good_table}), "appears twice"},
+      {"bad table range", one_sheet(header, {{{"name", "T"}, {"range", "A1:"}}}), "not a range"},
+      {"no sheets",
+       {{"workbooks", {{{"name", "W"}, {"sheets", json::array()}}}}},
+       "at least one sheet"},
+      {"duplicate sheets",
+       {{"workbooks", {{{"name", "W"}, {"sheets", {{{"name", "S"}}, {{"name", "s"}}}}}}}},
+       "two sheets"},
+      {"bad sheet name",
+       {{"workbooks", {{{"name", "W"}, {"sheets", {{{"name", "a/b"}}}}}}}},
+       "sheet name"},
+      {"chart with cells",
+       {{"workbooks",
+         {{{"name", "W"},
+           {"sheets", {{{"name", "C"}, {"type", "chart"}, {"cells", {{"A1", 1}}}}}}}}}},
+       "chart sheet"},
+      {"unknown active workbook",
+       {{"workbooks", json::array()}, {"active_workbook", "X"}},
+       "no workbook"},
+      {"bad fault kind",
+       {{"faults", {{{"member", "Add"}, {"kind", "invoke"}, {"description", "d"}}}}},
+       "kind"},
+      {"negative fault count",
+       {{"faults", {{{"member", "Add"}, {"kind", "call"}, {"after", -1}, {"description", "d"}}}}},
+       "after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      excel_model::load(c.state);
+      ADD_FAILURE() << "loaded";
+    } catch (const excel_model::StateError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// The entries of a .xlsx (a zip archive), inflated, by name.
+std::map<std::string, std::string> unzip(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const auto u16 = [&data](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(data.at(at))) |
+           static_cast<unsigned>(static_cast<unsigned char>(data.at(at + 1))) << 8;
+  };
+  const auto u32 = [&u16](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const std::size_t end = data.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos) return {};
+  std::map<std::string, std::string> entries;
+  std::size_t at = u32(end + 16);
+  for (unsigned i = 0; i < u16(end + 10); ++i) {
+    const unsigned method = u16(at + 10);
+    const std::size_t packed = u32(at + 20);
+    const std::size_t size = u32(at + 24);
+    const std::size_t name_length = u16(at + 28);
+    const std::string name = data.substr(at + 46, name_length);
+    const std::size_t local = u32(at + 42);
+    const std::size_t start = local + 30 + u16(local + 26) + u16(local + 28);
+    std::string content(size, '\0');
+    if (method == 0) {
+      content = data.substr(start, size);
+    } else {
+      z_stream stream{};
+      inflateInit2(&stream, -MAX_WBITS);
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + start));
+      stream.avail_in = static_cast<uInt>(packed);
+      stream.next_out = reinterpret_cast<Bytef*>(content.data());
+      stream.avail_out = static_cast<uInt>(size);
+      inflate(&stream, Z_FINISH);
+      inflateEnd(&stream);
+    }
+    entries[name] = content;
+    at += 46 + name_length + u16(at + 30) + u16(at + 32);
+  }
+  return entries;
+}
+
+TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
+  json state = one_sheet(
+      {{"A1", {{"value", "Nr"}, {"bold", true}}},
+       {"B1", "Betrag"},
+       {"A2", "R-1"},
+       {"B2", 12.5},
+       {"C5", true},
+       {"E1", "Leer"}},
+      {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}, {{"name", "Empty"}, {"range", "E1:E1"}}});
+  state["workbooks"][0]["sheets"].push_back({{"name", "Diagramm1"}, {"type", "chart"}});
+  state["workbooks"][0]["sheets"].push_back({{"name", "Zwei"}, {"cells", {{"A1", 3}}}});
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("excel_model_test_" + std::to_string(::getpid()) + ".xlsx"))
+                               .string();
+  excel_model::save_xlsx(state, path);
+  const auto entries = unzip(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(entries.count("xl/workbook.xml"));
+  const std::string& workbook = entries.at("xl/workbook.xml");
+  EXPECT_NE(workbook.find("name=\"Tabelle1\""), std::string::npos);
+  EXPECT_NE(workbook.find("name=\"Zwei\""), std::string::npos);
+  EXPECT_EQ(workbook.find("Diagramm1"), std::string::npos);
+  const std::string& table = entries.at("xl/tables/table1.xml");
+  EXPECT_NE(table.find("name=\"ZUGFERD\""), std::string::npos);
+  EXPECT_NE(table.find("ref=\"A1:B2\""), std::string::npos);
+  EXPECT_NE(table.find("<tableColumn id=\"1\" name=\"Nr\"/>"), std::string::npos);
+  EXPECT_NE(table.find("<tableColumn id=\"2\" name=\"Betrag\"/>"), std::string::npos);
+  // A table without data rows is saved with Excel's empty row.
+  EXPECT_NE(entries.at("xl/tables/table2.xml").find("ref=\"E1:E2\""), std::string::npos);
+  const std::string& sheet = entries.at("xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
+  EXPECT_NE(sheet.find("<c r=\"C5\" t=\"b\"><v>1</v></c>"), std::string::npos);
+  EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos);  // the bold format
+  EXPECT_NE(entries.at("xl/styles.xml").find("<b/>"), std::string::npos);
+  EXPECT_NE(entries.at("xl/sharedStrings.xml").find("R-1"), std::string::npos);
+
+  EXPECT_THROW(excel_model::save_xlsx(json{{"workbooks", json::array()}}, path),
+               std::runtime_error);
+  EXPECT_THROW(excel_model::save_xlsx(state, "/nonexistent-folder/x.xlsx"), std::runtime_error);
+}
+
+}  // namespace

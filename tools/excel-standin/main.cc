@@ -1,0 +1,226 @@
+// excel-standin: plays a running Microsoft Excel for the importer on machines without one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "excel/automation_wire.h"
+#include "excel_model.h"
+#include "model_state.h"
+#include "server.h"
+
+namespace {
+
+using nlohmann::json;
+namespace wire = automation::wire;
+
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+const char* const usage =
+    "usage: excel-standin start [STATE.json]   start in the background\n"
+    "       excel-standin run [STATE.json]     run in the foreground until stopped\n"
+    "       excel-standin dump                 print the running stand-in's state as JSON\n"
+    "       excel-standin show                 print the active workbook's first sheet\n"
+    "       excel-standin save FILE.xlsx       write its active workbook as an .xlsx file\n"
+    "       excel-standin stop                 stop it and wait until it is gone\n";
+
+json read_state(int argc, char** argv) {
+  if (argc < 3) return excel_model::default_state();
+  std::ifstream file(argv[2]);
+  if (!file) throw CommandError(std::string("cannot open the state file ") + argv[2]);
+  try {
+    return json::parse(file);
+  } catch (const json::exception& error) {
+    throw CommandError(std::string("the state file ") + argv[2] +
+                       " is not valid JSON: " + error.what());
+  }
+}
+
+// One request to the running stand-in over a fresh connection.
+struct Session {
+  int fd = -1;
+  Session() {
+    const std::string folder = wire::runtime_folder();
+    if (!wire::check_private_folder(folder)) throw CommandError("no Excel stand-in is running");
+    fd = wire::connect_socket(wire::socket_path(folder));
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ECONNREFUSED)
+        throw CommandError("no Excel stand-in is running");
+      throw CommandError(std::string("cannot reach the Excel stand-in: ") + std::strerror(errno));
+    }
+  }
+  ~Session() { ::close(fd); }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  json ask(const json& request) {
+    wire::send_message(fd, request);
+    const std::optional<json> answer = wire::receive_message(fd);
+    if (!answer || !answer->is_object())
+      throw CommandError("the Excel stand-in closed the connection without an answer");
+    if (const auto error = answer->find("error"); error != answer->end())
+      throw CommandError("the Excel stand-in refused: " +
+                         (error->is_string() ? error->get<std::string>() : error->dump()));
+    return *answer;
+  }
+};
+
+json running_state() {
+  Session session;
+  const json answer = session.ask({{"op", "dump"}});
+  const auto state = answer.find("state");
+  if (state == answer.end()) throw CommandError("the Excel stand-in sent no state");
+  return *state;
+}
+
+// Width on screen, counting UTF-8 code points.
+std::size_t width(const std::string& text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The active workbook's first sheet as a grid of its used cells, and where its tables are.
+void show(const json& state, std::ostream& out) {
+  const auto& active = state.at("active_workbook");
+  for (const auto& workbook : state.at("workbooks")) {
+    if (workbook.at("name") != active) continue;
+    const auto& sheet = workbook.at("sheets").at(0);
+    out << "Workbook \"" << workbook.at("name").get<std::string>() << "\", sheet \""
+        << sheet.at("name").get<std::string>() << "\"\n";
+    std::map<excel_model::CellKey, std::string> texts;
+    int rows = 0;
+    int columns = 0;
+    const json cells = sheet.value("cells", json::object());
+    for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
+      int row = 0;
+      int column = 0;
+      if (!excel_model::parse_cell(cell.key(), row, column)) continue;
+      const json value = cell->is_object() ? cell->value("value", json()) : *cell;
+      texts[{row, column}] = value.is_string() ? value.get<std::string>() : value.dump();
+      rows = std::max(rows, row);
+      columns = std::max(columns, column);
+    }
+    std::vector<std::size_t> widths(static_cast<std::size_t>(columns) + 1, 0);
+    for (const auto& [key, text] : texts)
+      widths[static_cast<std::size_t>(key.second)] =
+          std::max(widths[static_cast<std::size_t>(key.second)], width(text));
+    for (int row = 1; row <= rows; ++row) {
+      out << std::setw(4) << row;
+      for (int column = 1; column <= columns; ++column) {
+        const auto found = texts.find({row, column});
+        const std::string text = found == texts.end() ? "" : found->second;
+        out << " | " << text;
+        if (column < columns)
+          out << std::string(widths[static_cast<std::size_t>(column)] - width(text), ' ');
+      }
+      out << '\n';
+    }
+    for (const auto& table : sheet.value("tables", json::array()))
+      out << "Table \"" << table.at("name").get<std::string>()
+          << "\": " << table.at("range").get<std::string>() << '\n';
+    return;
+  }
+  out << "No workbook is open\n";
+}
+
+// The background server must not keep its caller's pipes open: whoever reads them (a shell's
+// command substitution, a test runner) would wait for it to end.
+void detach_stdio(const standin::Listener& listener) {
+  const int null = ::open("/dev/null", O_RDWR);
+  if (null < 0) return;
+  ::dup2(null, STDIN_FILENO);
+  ::dup2(null, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+  const long limit = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+  for (int fd = STDERR_FILENO + 1; fd < limit; ++fd)
+    if (fd != listener.socket_fd && fd != listener.lock_fd) ::close(fd);
+}
+
+int start(const json& state) {
+  auto instance = excel_model::load(state);
+  standin::Listener listener = standin::open_listener();
+  // Already listening: once this returns, connections are queued for the child.
+  std::cout.flush();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw CommandError(std::string("cannot fork: ") + std::strerror(errno));
+  if (pid == 0) {
+    ::setsid();
+    detach_stdio(listener);
+    if (::chdir("/") != 0) _exit(1);
+    try {
+      standin::serve(listener, instance);
+    } catch (...) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  standin::write_pid_file(listener, pid);
+  ::close(listener.socket_fd);
+  ::close(listener.lock_fd);
+  return 0;
+}
+
+int run(const json& state) {
+  auto instance = excel_model::load(state);
+  standin::Listener listener = standin::open_listener();
+  standin::write_pid_file(listener, ::getpid());
+  standin::serve(listener, instance);
+  return 0;
+}
+
+int stop() {
+  Session session;
+  session.ask({{"op", "stop"}});
+  // The server closes this connection last, after its socket and lock are gone.
+  try {
+    while (wire::receive_message(session.fd)) {
+    }
+  } catch (const wire::WireError&) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  try {
+    if ((command == "start" || command == "run") && argc <= 3) {
+      const json state = read_state(argc, argv);
+      return command == "start" ? start(state) : run(state);
+    }
+    if (command == "dump" && argc == 2) {
+      std::cout << running_state().dump(2) << '\n';
+      return 0;
+    }
+    if (command == "show" && argc == 2) {
+      show(running_state(), std::cout);
+      return 0;
+    }
+    if (command == "save" && argc == 3) {
+      excel_model::save_xlsx(running_state(), argv[2]);
+      return 0;
+    }
+    if (command == "stop" && argc == 2) return stop();
+    if (command == "--help" || command == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    std::cerr << usage;
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "excel-standin " << command << ": " << error.what() << '\n';
+    return 1;
+  }
+}

@@ -1,0 +1,939 @@
+// The automation objects of the stand-in Excel. Each one is a thin view (workbook, sheet,
+// table, rectangle) onto the shared Instance; member names match case-insensitively, as
+// IDispatch does, and every call passes the instance's fault rules first.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+
+#include "model_state.h"
+
+namespace excel_model {
+namespace {
+
+using automation::Args;
+using automation::Array;
+using automation::Error;
+using automation::ObjectRef;
+using automation::Value;
+namespace xl = constants;
+
+// Reading or filling more cells than this at once is refused instead of exhausting memory.
+constexpr long long max_cells_at_once = 1LL << 22;
+
+struct Context {
+  std::shared_ptr<Instance> instance;
+  std::shared_ptr<Workbook> workbook;
+  std::shared_ptr<Sheet> sheet;
+};
+
+bool is_missing(const Value& value) {
+  return std::holds_alternative<automation::Missing>(value.data);
+}
+
+// Optional arguments left out at the end are the same as not passed at all.
+Args trimmed(const Args& args) {
+  Args result = args;
+  while (!result.empty() && is_missing(result.back())) result.pop_back();
+  return result;
+}
+
+void arity(const Args& args, std::size_t least, std::size_t most, std::string_view member) {
+  if (args.size() < least || args.size() > most)
+    throw Error("Invalid number of parameters: " + std::string(member) + " takes " +
+                (least == most ? std::to_string(least)
+                               : std::to_string(least) + " to " + std::to_string(most)) +
+                ", got " + std::to_string(args.size()));
+}
+
+std::int32_t int_arg(const Value& value, std::string_view what) {
+  if (const auto* number = std::get_if<std::int32_t>(&value.data)) return *number;
+  if (const auto* number = std::get_if<double>(&value.data)) {
+    // Automation rounds a double passed for a whole-number parameter.
+    const double rounded = std::nearbyint(*number);
+    if (std::isfinite(rounded) && std::fabs(rounded) <= std::numeric_limits<std::int32_t>::max())
+      return static_cast<std::int32_t>(rounded);
+    throw Error("Overflow: " + std::string(what) + " is out of range");
+  }
+  throw Error("Type mismatch: " + std::string(what) + " must be a number");
+}
+
+bool bool_arg(const Value& value, std::string_view what) {
+  if (const auto* flag = std::get_if<bool>(&value.data)) return *flag;
+  if (const auto* number = std::get_if<std::int32_t>(&value.data)) return *number != 0;
+  if (const auto* number = std::get_if<double>(&value.data)) return *number != 0;
+  throw Error("Type mismatch: " + std::string(what) + " must be True or False");
+}
+
+const std::string* string_arg(const Value& value) { return std::get_if<std::string>(&value.data); }
+
+Value to_value(const CellValue& value) {
+  return std::visit(
+      [](const auto& item) -> Value {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, std::monostate>)
+          return automation::Empty{};
+        else
+          return item;
+      },
+      value);
+}
+
+// What a value put into a cell becomes; only scalars fit in a cell.
+CellValue to_cell(const Value& value) {
+  return std::visit(
+      [](const auto& item) -> CellValue {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, automation::Empty> || std::is_same_v<T, automation::Null>) {
+          return std::monostate{};
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return item;
+        } else if constexpr (std::is_same_v<T, std::int32_t>) {
+          return static_cast<double>(item);
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (!std::isfinite(item))
+            throw Error("Invalid procedure call: a cell cannot hold " + std::to_string(item));
+          return item;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          // An empty text leaves the cell empty, as typing nothing does.
+          if (item.empty()) return std::monostate{};
+          return item;
+        } else if constexpr (std::is_same_v<T, automation::Missing>) {
+          throw Error("Type mismatch: a missing argument cannot be a cell value");
+        } else if constexpr (std::is_same_v<T, Array>) {
+          throw Error("Type mismatch: an array inside an array cannot be a cell value");
+        } else {
+          throw Error("Type mismatch: an object cannot be a cell value");
+        }
+      },
+      value.data);
+}
+
+// Tables whose header row was written get Excel's header rules applied again.
+void after_write(Sheet& sheet, const Rect& written) {
+  for (const auto& table : sheet.tables) {
+    const Rect header{table->range.top, table->range.left, table->range.top, table->range.right};
+    if (!intersects(header, written)) continue;
+    std::vector<bool> changed(header.columns());
+    for (int column = header.left; column <= header.right; ++column)
+      changed[column - header.left] = column >= written.left && column <= written.right;
+    normalize_header(sheet, *table, changed);
+  }
+}
+
+bool matches(const Fault& fault, std::string_view type, std::string_view member,
+             std::string_view kind) {
+  return (fault.object.empty() || same_name(fault.object, type)) &&
+         same_name(fault.member, member) && fault.kind == kind;
+}
+
+class Node : public automation::Object {
+ public:
+  explicit Node(Context context) : context_(std::move(context)) {}
+
+  Value get(std::string_view name, const Args& args) final {
+    return guarded(name, "get", [&](std::string_view member) { return do_get(member, args); });
+  }
+  void put(std::string_view name, const Value& value, const Args& args) final {
+    guarded(name, "put", [&](std::string_view member) {
+      do_put(member, value, args);
+      return Value{};
+    });
+  }
+  Value call(std::string_view name, const Args& args) final {
+    return guarded(name, "call", [&](std::string_view member) { return do_call(member, args); });
+  }
+
+ protected:
+  virtual std::string_view type() const = 0;
+  virtual std::span<const std::string_view> members() const = 0;
+  virtual Value do_get(std::string_view member, const Args&) { wrong_kind(member, "read"); }
+  virtual void do_put(std::string_view member, const Value&, const Args&) {
+    wrong_kind(member, "set");
+  }
+  virtual Value do_call(std::string_view member, const Args&) { wrong_kind(member, "called"); }
+
+  [[noreturn]] void wrong_kind(std::string_view member, std::string_view how) const {
+    throw Error("Member not found: " + std::string(type()) + "." + std::string(member) +
+                " cannot be " + std::string(how));
+  }
+
+  Context context_;
+
+ private:
+  template <class F>
+  Value guarded(std::string_view name, std::string_view kind, F&& body) {
+    const auto list = members();
+    const auto member = std::find_if(list.begin(), list.end(), [name](std::string_view known) {
+      return same_name(known, name);
+    });
+    auto& faults = context_.instance->faults;
+    for (Fault& fault : faults) {
+      if (matches(fault, type(), name, kind) && fault.calls >= fault.after &&
+          fault.failed < fault.times) {
+        ++fault.failed;
+        throw Error(fault.description);
+      }
+    }
+    if (member == list.end()) throw Error("Unknown name: " + std::string(name));
+    Value result;
+    try {
+      result = body(*member);
+    } catch (const Error&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw Error(std::string(type()) + "." + std::string(*member) + " failed: " + error.what());
+    }
+    for (Fault& fault : faults)
+      if (matches(fault, type(), name, kind)) ++fault.calls;
+    return result;
+  }
+};
+
+template <class T, class... A>
+ObjectRef make(A&&... args) {
+  return std::make_shared<T>(std::forward<A>(args)...);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Range and Font
+
+enum class Mode { cells, rows, columns };
+
+class FontObject : public Node {
+ public:
+  FontObject(Context context, Rect rect) : Node(std::move(context)), rect_(rect) {}
+
+ protected:
+  std::string_view type() const override { return "Font"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Bold"};
+    return names;
+  }
+
+  Value do_get(std::string_view, const Args& args) override {
+    arity(trimmed(args), 0, 0, "Bold");
+    long long bold = 0;
+    const Sheet& sheet = *context_.sheet;
+    for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+         it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
+      if (it->first.second >= rect_.left && it->first.second <= rect_.right && it->second.bold)
+        ++bold;
+    if (bold == 0) return false;
+    if (bold == rect_.cells()) return true;
+    return automation::Null{};  // a mix, as Excel reports it
+  }
+
+  void do_put(std::string_view, const Value& value, const Args& args) override {
+    arity(trimmed(args), 0, 0, "Bold");
+    const bool bold = bool_arg(value, "Bold");
+    Sheet& sheet = *context_.sheet;
+    if (!bold) {
+      std::vector<CellKey> keys;
+      for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+           it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
+        if (it->first.second >= rect_.left && it->first.second <= rect_.right)
+          keys.push_back(it->first);
+      for (const auto& [row, column] : keys) set_bold(sheet, row, column, false);
+      return;
+    }
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not format more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column)
+        set_bold(sheet, row, column, true);
+  }
+
+ private:
+  Rect rect_;
+};
+
+ObjectRef sheet_object(const Context& context);
+ObjectRef list_object(const Context& context, std::shared_ptr<Table> table);
+
+class RangeObject : public Node {
+ public:
+  RangeObject(Context context, Rect rect, Mode mode = Mode::cells)
+      : Node(std::move(context)), rect_(rect), mode_(mode) {}
+
+  const Rect& rect() const { return rect_; }
+  const Sheet* sheet() const { return context_.sheet.get(); }
+
+ protected:
+  std::string_view type() const override { return "Range"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {
+        "Value",   "Value2", "Font",   "Row",           "Column",    "Count",
+        "Address", "End",    "Item",   "Delete",        "Rows",      "Columns",
+        "Cells",   "Offset", "Resize", "ClearContents", "Worksheet", "ListObject"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    const Args args = trimmed(raw);
+    if (member == "Value" || member == "Value2") {
+      arity(args, 0, 0, member);
+      return value();
+    }
+    if (member == "Item") return item(args);
+    if (member == "Address") return address(args);
+    if (member == "End") {
+      arity(args, 1, 1, member);
+      return end(int_arg(args[0], "Direction"));
+    }
+    if (member == "Offset" || member == "Resize") return offset_or_resize(member, args);
+    arity(args, 0, 0, member);
+    if (member == "Font") return make<FontObject>(context_, rect_);
+    if (member == "Row") return rect_.top;
+    if (member == "Column") return rect_.left;
+    if (member == "Count") {
+      const long long count = mode_ == Mode::rows      ? rect_.rows()
+                              : mode_ == Mode::columns ? rect_.columns()
+                                                       : rect_.cells();
+      if (count > std::numeric_limits<std::int32_t>::max()) throw Error("Overflow");
+      return static_cast<std::int32_t>(count);
+    }
+    if (member == "Rows") return make<RangeObject>(context_, rect_, Mode::rows);
+    if (member == "Columns") return make<RangeObject>(context_, rect_, Mode::columns);
+    if (member == "Cells") return make<RangeObject>(context_, rect_, Mode::cells);
+    if (member == "Worksheet") return sheet_object(context_);
+    if (member == "ListObject") {
+      for (const auto& table : context_.sheet->tables)
+        if (contains(table->range, Rect{rect_.top, rect_.left, rect_.top, rect_.left}))
+          return list_object(context_, table);
+      return ObjectRef{};
+    }
+    wrong_kind(member, "read");
+  }
+
+  void do_put(std::string_view member, const Value& value, const Args& args) override {
+    if (member != "Value" && member != "Value2") wrong_kind(member, "set");
+    arity(trimmed(args), 0, 0, member);
+    if (const auto* array = std::get_if<Array>(&value.data))
+      put_array(*array);
+    else
+      put_scalar(to_cell(value));
+    after_write(*context_.sheet, rect_);
+  }
+
+  Value do_call(std::string_view member, const Args& raw) override {
+    const Args args = trimmed(raw);
+    if (member == "Delete") {
+      arity(args, 0, 1, member);
+      if (!args.empty() && int_arg(args[0], "Shift") != xl::xlShiftUp)
+        throw Error("Delete: the stand-in Excel only shifts cells up (xlShiftUp)");
+      delete_rows(*context_.sheet, rect_);
+      return true;
+    }
+    if (member == "ClearContents") {
+      arity(args, 0, 0, member);
+      put_scalar(std::monostate{});
+      after_write(*context_.sheet, rect_);
+      return true;
+    }
+    wrong_kind(member, "called");
+  }
+
+ private:
+  Value value() const {
+    const Sheet& sheet = *context_.sheet;
+    if (rect_.cells() == 1) {
+      const CellValue* value = value_at(sheet, rect_.top, rect_.left);
+      return value ? to_value(*value) : Value{automation::Empty{}};
+    }
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not read more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    Array array;
+    array.rows = static_cast<std::size_t>(rect_.rows());
+    array.columns = static_cast<std::size_t>(rect_.columns());
+    array.items.assign(array.rows * array.columns, Value{automation::Empty{}});
+    for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+         it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it) {
+      const auto [row, column] = it->first;
+      if (column < rect_.left || column > rect_.right || !has_value(it->second)) continue;
+      array.items[static_cast<std::size_t>(row - rect_.top) * array.columns +
+                  static_cast<std::size_t>(column - rect_.left)] = to_value(it->second.value);
+    }
+    return array;
+  }
+
+  void put_scalar(const CellValue& value) {
+    Sheet& sheet = *context_.sheet;
+    if (std::holds_alternative<std::monostate>(value)) {
+      std::vector<CellKey> keys;
+      for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+           it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
+        if (it->first.second >= rect_.left && it->first.second <= rect_.right)
+          keys.push_back(it->first);
+      for (const auto& [row, column] : keys) set_value(sheet, row, column, std::monostate{});
+      return;
+    }
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not fill more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column)
+        set_value(sheet, row, column, value);
+  }
+
+  // Excel's rule: an array with one row (column) repeats down (across) the range; otherwise
+  // cells beyond the array get #N/A and array items beyond the range are dropped.
+  void put_array(const Array& array) {
+    if (array.rows == 0 || array.columns == 0 || array.items.size() != array.rows * array.columns)
+      throw Error("Type mismatch: the array has no items");
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not fill more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    std::vector<CellValue> cells;
+    cells.reserve(array.items.size());
+    for (const Value& item : array.items) cells.push_back(to_cell(item));  // all checked first
+    const CellValue not_available = std::string("#N/A");
+    for (int row = rect_.top; row <= rect_.bottom; ++row) {
+      const auto i = static_cast<std::size_t>(row - rect_.top);
+      for (int column = rect_.left; column <= rect_.right; ++column) {
+        const auto j = static_cast<std::size_t>(column - rect_.left);
+        const std::size_t r = array.rows == 1 ? 0 : i;
+        const std::size_t c = array.columns == 1 ? 0 : j;
+        const bool inside = r < array.rows && c < array.columns;
+        set_value(*context_.sheet, row, column,
+                  inside ? cells[r * array.columns + c] : not_available);
+      }
+    }
+  }
+
+  ObjectRef cell_range(long long top, long long left, long long bottom, long long right,
+                       Mode mode = Mode::cells) const {
+    if (top < 1 || left < 1 || bottom > max_rows || right > max_columns || top > bottom ||
+        left > right)
+      throw Error("Application-defined or object-defined error: the range lies outside the sheet");
+    return make<RangeObject>(context_,
+                             Rect{static_cast<int>(top), static_cast<int>(left),
+                                  static_cast<int>(bottom), static_cast<int>(right)},
+                             mode);
+  }
+
+  Value item(const Args& args) const {
+    arity(args, 1, 2, "Item");
+    if (args.size() == 2) {
+      long long column = 0;
+      if (const auto* letters = string_arg(args[1])) {
+        column = column_number(*letters);
+        if (column == 0) throw Error("Type mismatch: \"" + *letters + "\" is not a column");
+      } else {
+        column = int_arg(args[1], "ColumnIndex");
+      }
+      const long long row = rect_.top + static_cast<long long>(int_arg(args[0], "RowIndex")) - 1;
+      column += rect_.left - 1;
+      return cell_range(row, column, row, column);
+    }
+    const long long index = int_arg(args[0], "RowIndex");
+    if (index < 1)
+      throw Error("Application-defined or object-defined error: index " + std::to_string(index) +
+                  " is before the range");
+    if (mode_ == Mode::rows)
+      return cell_range(rect_.top + index - 1, rect_.left, rect_.top + index - 1, rect_.right,
+                        Mode::rows);
+    if (mode_ == Mode::columns)
+      return cell_range(rect_.top, rect_.left + index - 1, rect_.bottom, rect_.left + index - 1,
+                        Mode::columns);
+    const long long row = rect_.top + (index - 1) / rect_.columns();
+    const long long column = rect_.left + (index - 1) % rect_.columns();
+    return cell_range(row, column, row, column);
+  }
+
+  Value offset_or_resize(std::string_view member, const Args& args) const {
+    arity(args, 0, 2, member);
+    const auto arg = [&args](std::size_t i, const char* what, long long fallback) -> long long {
+      return i < args.size() && !is_missing(args[i]) ? int_arg(args[i], what) : fallback;
+    };
+    if (member == "Offset") {
+      const long long rows = arg(0, "RowOffset", 0);
+      const long long columns = arg(1, "ColumnOffset", 0);
+      return cell_range(rect_.top + rows, rect_.left + columns, rect_.bottom + rows,
+                        rect_.right + columns, mode_);
+    }
+    const long long rows = arg(0, "RowSize", rect_.rows());
+    const long long columns = arg(1, "ColumnSize", rect_.columns());
+    if (rows < 1 || columns < 1) throw Error("Application-defined or object-defined error");
+    return cell_range(rect_.top, rect_.left, rect_.top + rows - 1, rect_.left + columns - 1, mode_);
+  }
+
+  Value address(const Args& args) const {
+    arity(args, 0, 2, "Address");
+    const bool row_absolute =
+        args.size() > 0 && !is_missing(args[0]) ? bool_arg(args[0], "RowAbsolute") : true;
+    const bool column_absolute =
+        args.size() > 1 && !is_missing(args[1]) ? bool_arg(args[1], "ColumnAbsolute") : true;
+    const std::string r = row_absolute ? "$" : "";
+    const std::string c = column_absolute ? "$" : "";
+    if (rect_.left == 1 && rect_.right == max_columns)
+      return r + std::to_string(rect_.top) + ":" + r + std::to_string(rect_.bottom);
+    if (rect_.top == 1 && rect_.bottom == max_rows)
+      return c + column_name(rect_.left) + ":" + c + column_name(rect_.right);
+    const auto cell = [&](int row, int column) {
+      return c + column_name(column) + r + std::to_string(row);
+    };
+    if (rect_.cells() == 1) return cell(rect_.top, rect_.left);
+    return cell(rect_.top, rect_.left) + ":" + cell(rect_.bottom, rect_.right);
+  }
+
+  // Ctrl+arrow: inside a block of filled cells go to its far end, otherwise to the next filled
+  // cell in that direction, or to the sheet's edge when there is none.
+  Value end(std::int32_t direction) const {
+    const bool vertical = direction == xl::xlUp || direction == xl::xlDown;
+    const bool forward = direction == xl::xlDown || direction == xl::xlToRight;
+    if (!vertical && direction != xl::xlToLeft && direction != xl::xlToRight)
+      throw Error("End: " + std::to_string(direction) + " is not an XlDirection");
+    const int fixed = vertical ? rect_.left : rect_.top;
+    const int start = vertical ? rect_.top : rect_.left;
+    const int limit = forward ? (vertical ? max_rows : max_columns) : 1;
+    const int step = forward ? 1 : -1;
+    std::vector<int> filled;  // positions along the line, ascending
+    for (const auto& [key, cell] : context_.sheet->cells) {
+      if (!has_value(cell)) continue;
+      if (vertical && key.second == fixed) filled.push_back(key.first);
+      if (!vertical && key.first == fixed) filled.push_back(key.second);
+    }
+    std::sort(filled.begin(), filled.end());
+    const auto is_filled = [&filled](int position) {
+      return std::binary_search(filled.begin(), filled.end(), position);
+    };
+    int position = start;
+    if (position != limit && is_filled(position) && is_filled(position + step)) {
+      while (position != limit && is_filled(position + step)) position += step;
+    } else if (forward) {
+      const auto next = std::upper_bound(filled.begin(), filled.end(), position);
+      position = next != filled.end() ? *next : limit;
+    } else {
+      const auto next = std::lower_bound(filled.begin(), filled.end(), position);
+      position = next != filled.begin() ? *std::prev(next) : limit;
+    }
+    return vertical ? cell_range(position, fixed, position, fixed)
+                    : cell_range(fixed, position, fixed, position);
+  }
+
+  Rect rect_;
+  Mode mode_;
+};
+
+// A Range of this model passed as an argument, or nullptr for anything else.
+const RangeObject* as_range(const Value& value) {
+  const auto* object = std::get_if<ObjectRef>(&value.data);
+  return object ? dynamic_cast<const RangeObject*>(object->get()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+void check_alive(const Table& table) {
+  if (table.deleted) throw Error("Object required: the table has been deleted");
+}
+
+class ListRowObject : public Node {
+ public:
+  ListRowObject(Context context, std::shared_ptr<Table> table, int index)
+      : Node(std::move(context)), table_(std::move(table)), index_(index) {}
+
+ protected:
+  std::string_view type() const override { return "ListRow"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Range", "Index", "Delete"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    if (member == "Index") return index_;
+    if (member == "Range") return make<RangeObject>(context_, row());
+    wrong_kind(member, "read");
+  }
+
+  Value do_call(std::string_view member, const Args& args) override {
+    if (member != "Delete") wrong_kind(member, "called");
+    arity(trimmed(args), 0, 0, member);
+    delete_rows(*context_.sheet, row());
+    return true;
+  }
+
+ private:
+  Rect row() const {
+    check_alive(*table_);
+    const Rect& range = table_->range;
+    if (index_ > range.rows() - 1)
+      throw Error("Application-defined or object-defined error: the table no longer has row " +
+                  std::to_string(index_));
+    const int row = range.top + index_;
+    return Rect{row, range.left, row, range.right};
+  }
+
+  std::shared_ptr<Table> table_;
+  int index_;
+};
+
+class ListRowsObject : public Node {
+ public:
+  ListRowsObject(Context context, std::shared_ptr<Table> table)
+      : Node(std::move(context)), table_(std::move(table)) {}
+
+ protected:
+  std::string_view type() const override { return "ListRows"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Count", "Item", "Add"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    check_alive(*table_);
+    const Args args = trimmed(raw);
+    const int count = table_->range.rows() - 1;
+    if (member == "Count") {
+      arity(args, 0, 0, member);
+      return count;
+    }
+    if (member == "Item") {
+      arity(args, 1, 1, member);
+      const std::int32_t index = int_arg(args[0], "Index");
+      if (index < 1 || index > count) throw Error("Subscript out of range");
+      return make<ListRowObject>(context_, table_, index);
+    }
+    wrong_kind(member, "read");
+  }
+
+  // Add(Position, AlwaysInsert): a new row before Position, by default after the last row.
+  Value do_call(std::string_view member, const Args& raw) override {
+    if (member != "Add") wrong_kind(member, "called");
+    check_alive(*table_);
+    const Args args = trimmed(raw);
+    arity(args, 0, 2, member);
+    const int count = table_->range.rows() - 1;
+    int position = count + 1;
+    if (!args.empty() && !is_missing(args[0])) {
+      position = int_arg(args[0], "Position");
+      if (position < 1 || position > count + 1) throw Error("Subscript out of range");
+    }
+    if (args.size() > 1 && !is_missing(args[1])) bool_arg(args[1], "AlwaysInsert");
+    const Rect& range = table_->range;
+    insert_rows(*context_.sheet, range.top + position, 1, range.left, range.right, table_.get());
+    return make<ListRowObject>(context_, table_, position);
+  }
+
+ private:
+  std::shared_ptr<Table> table_;
+};
+
+class ListObjectObject : public Node {
+ public:
+  ListObjectObject(Context context, std::shared_ptr<Table> table)
+      : Node(std::move(context)), table_(std::move(table)) {}
+
+ protected:
+  std::string_view type() const override { return "ListObject"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Name", "ListRows", "DataBodyRange", "Range",
+                                                 "HeaderRowRange"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    check_alive(*table_);
+    const Rect& range = table_->range;
+    if (member == "Name") return table_->name;
+    if (member == "ListRows") return make<ListRowsObject>(context_, table_);
+    if (member == "Range") return make<RangeObject>(context_, range);
+    if (member == "HeaderRowRange")
+      return make<RangeObject>(context_, Rect{range.top, range.left, range.top, range.right});
+    if (member == "DataBodyRange") {
+      if (range.rows() == 1) return ObjectRef{};
+      return make<RangeObject>(context_,
+                               Rect{range.top + 1, range.left, range.bottom, range.right});
+    }
+    wrong_kind(member, "read");
+  }
+
+  void do_put(std::string_view member, const Value& value, const Args& args) override {
+    if (member != "Name") wrong_kind(member, "set");
+    arity(trimmed(args), 0, 0, member);
+    check_alive(*table_);
+    const std::string* name = string_arg(value);
+    if (name == nullptr) throw Error("Type mismatch: a table name must be a text");
+    if (const std::string reason = invalid_table_name_reason(*name); !reason.empty())
+      throw Error("The name \"" + *name + "\" is not valid: " + reason);
+    const auto other = find_table(*context_.workbook, *name);
+    if (other && other != table_)
+      throw Error("A table named \"" + other->name + "\" already exists in this workbook");
+    table_->name = *name;
+  }
+
+ private:
+  std::shared_ptr<Table> table_;
+};
+
+ObjectRef list_object(const Context& context, std::shared_ptr<Table> table) {
+  return make<ListObjectObject>(context, std::move(table));
+}
+
+class ListObjectsObject : public Node {
+ public:
+  explicit ListObjectsObject(Context context) : Node(std::move(context)) {}
+
+ protected:
+  std::string_view type() const override { return "ListObjects"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Count", "Item", "Add"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    const Args args = trimmed(raw);
+    const auto& tables = context_.sheet->tables;
+    if (member == "Count") {
+      arity(args, 0, 0, member);
+      return static_cast<std::int32_t>(tables.size());
+    }
+    if (member == "Item") {
+      arity(args, 1, 1, member);
+      if (const std::string* name = string_arg(args[0])) {
+        for (const auto& table : tables)
+          if (same_name(table->name, *name)) return list_object(context_, table);
+        throw Error("Subscript out of range: there is no table \"" + *name + "\" on this sheet");
+      }
+      const std::int32_t index = int_arg(args[0], "Index");
+      if (index < 1 || static_cast<std::size_t>(index) > tables.size())
+        throw Error("Subscript out of range");
+      return list_object(context_, tables[static_cast<std::size_t>(index) - 1]);
+    }
+    wrong_kind(member, "read");
+  }
+
+  // Add(SourceType, Source, LinkSource, XlListObjectHasHeaders, Destination, TableStyleName)
+  Value do_call(std::string_view member, const Args& raw) override {
+    if (member != "Add") wrong_kind(member, "called");
+    const Args args = trimmed(raw);
+    arity(args, 0, 6, member);
+    const auto given = [&args](std::size_t i) { return i < args.size() && !is_missing(args[i]); };
+    if (given(0) && int_arg(args[0], "SourceType") != xl::xlSrcRange)
+      throw Error("Add: the stand-in Excel only makes tables from a range (xlSrcRange)");
+    if (!given(1)) throw Error("Add: Source, the range for the table, is required");
+    const RangeObject* source = as_range(args[1]);
+    if (source == nullptr) throw Error("Type mismatch: Source must be a Range");
+    if (source->sheet() != context_.sheet.get())
+      throw Error("Add: Source must be a range on the same sheet");
+    if (given(2)) {
+      const Value& link = args[2];
+      const bool none = std::holds_alternative<automation::Empty>(link.data) ||
+                        std::holds_alternative<automation::Null>(link.data) ||
+                        !bool_arg(link, "LinkSource");
+      if (!none) throw Error("Add: LinkSource only applies to external data");
+    }
+    std::int32_t headers = xl::xlGuess;
+    if (given(3)) headers = int_arg(args[3], "XlListObjectHasHeaders");
+    if (headers != xl::xlGuess && headers != xl::xlYes && headers != xl::xlNo)
+      throw Error("Add: XlListObjectHasHeaders must be xlGuess, xlYes or xlNo");
+    if (given(4)) throw Error("Add: Destination only applies to external data");
+    if (given(5) && string_arg(args[5]) == nullptr)
+      throw Error("Type mismatch: TableStyleName must be a text");
+
+    Sheet& sheet = *context_.sheet;
+    Rect range = source->rect();
+    if (headers == xl::xlGuess) headers = guess_headers(sheet, range) ? xl::xlYes : xl::xlNo;
+    for (const auto& table : sheet.tables)
+      if (intersects(table->range, range))
+        throw Error(
+            "A table cannot overlap a range that contains a PivotTable report, query results, "
+            "protected cells or another table.");
+    if (headers == xl::xlNo) {
+      // The data stays data: a new header row is put in above it.
+      if (range.bottom == max_rows)
+        throw Error("Add: there is no room on the sheet for a header row");
+      insert_rows(sheet, range.top, 1, range.left, range.right, nullptr);
+      range.bottom += 1;
+    } else if (range.rows() == 1) {
+      // A table always has a row for data; a header alone gets the row below it.
+      if (range.bottom == max_rows)
+        throw Error("Add: there is no room on the sheet for a data row");
+      range.bottom += 1;
+      for (const auto& table : sheet.tables)
+        if (intersects(table->range, range))
+          throw Error(
+              "A table cannot overlap a range that contains a PivotTable report, query results, "
+              "protected cells or another table.");
+    }
+    auto table = std::make_shared<Table>();
+    table->name = default_table_name(*context_.workbook);
+    table->range = range;
+    sheet.tables.push_back(table);
+    normalize_header(sheet, *table, std::vector<bool>(range.columns(), true));
+    return list_object(context_, table);
+  }
+
+ private:
+  // xlGuess: a first row of texts above rows that are not all texts is a header.
+  static bool guess_headers(const Sheet& sheet, const Rect& range) {
+    for (int column = range.left; column <= range.right; ++column) {
+      const CellValue* value = value_at(sheet, range.top, column);
+      if (value == nullptr || !std::holds_alternative<std::string>(*value)) return false;
+    }
+    if (range.rows() == 1) return true;
+    for (int row = range.top + 1; row <= range.bottom; ++row)
+      for (int column = range.left; column <= range.right; ++column) {
+        const CellValue* value = value_at(sheet, row, column);
+        if (value == nullptr || !std::holds_alternative<std::string>(*value)) return true;
+      }
+    return false;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sheets, workbook, application
+
+class SheetObject : public Node {
+ public:
+  explicit SheetObject(Context context) : Node(std::move(context)) {}
+
+ protected:
+  std::string_view type() const override {
+    return context_.sheet->type == SheetType::chart ? "Chart" : "Worksheet";
+  }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view worksheet[] = {"Name",  "Index", "ListObjects", "Cells",
+                                                     "Range", "Rows",  "Columns"};
+    static constexpr std::string_view chart[] = {"Name", "Index"};
+    if (context_.sheet->type == SheetType::chart) return chart;
+    return worksheet;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    const Args args = trimmed(raw);
+    const Rect whole{1, 1, max_rows, max_columns};
+    if (member == "Range") {
+      arity(args, 1, 2, member);
+      Rect rect = to_rect(args[0]);
+      if (args.size() == 2) {
+        const Rect other = to_rect(args[1]);
+        rect = {std::min(rect.top, other.top), std::min(rect.left, other.left),
+                std::max(rect.bottom, other.bottom), std::max(rect.right, other.right)};
+      }
+      return make<RangeObject>(context_, rect);
+    }
+    arity(args, 0, 0, member);
+    if (member == "Name") return context_.sheet->name;
+    if (member == "Index") {
+      const auto& sheets = context_.workbook->sheets;
+      return static_cast<std::int32_t>(std::find(sheets.begin(), sheets.end(), context_.sheet) -
+                                       sheets.begin() + 1);
+    }
+    if (member == "ListObjects") return make<ListObjectsObject>(context_);
+    if (member == "Cells") return make<RangeObject>(context_, whole, Mode::cells);
+    if (member == "Rows") return make<RangeObject>(context_, whole, Mode::rows);
+    if (member == "Columns") return make<RangeObject>(context_, whole, Mode::columns);
+    wrong_kind(member, "read");
+  }
+
+ private:
+  Rect to_rect(const Value& value) const {
+    if (const std::string* text = string_arg(value)) {
+      Rect rect;
+      if (!parse_range(*text, rect))
+        throw Error("Method 'Range' of object '_Worksheet' failed: \"" + *text +
+                    "\" is not an A1 reference");
+      return rect;
+    }
+    const RangeObject* range = as_range(value);
+    if (range == nullptr) throw Error("Type mismatch: Range takes A1 references or ranges");
+    if (range->sheet() != context_.sheet.get())
+      throw Error("Method 'Range' of object '_Worksheet' failed: the range is on another sheet");
+    return range->rect();
+  }
+};
+
+ObjectRef sheet_object(const Context& context) { return make<SheetObject>(context); }
+
+class SheetsObject : public Node {
+ public:
+  SheetsObject(Context context, bool worksheets_only)
+      : Node(std::move(context)), worksheets_only_(worksheets_only) {}
+
+ protected:
+  std::string_view type() const override { return worksheets_only_ ? "Worksheets" : "Sheets"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Count", "Item"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    const Args args = trimmed(raw);
+    std::vector<std::shared_ptr<Sheet>> sheets;
+    for (const auto& sheet : context_.workbook->sheets)
+      if (!worksheets_only_ || sheet->type == SheetType::worksheet) sheets.push_back(sheet);
+    if (member == "Count") {
+      arity(args, 0, 0, member);
+      return static_cast<std::int32_t>(sheets.size());
+    }
+    arity(args, 1, 1, member);
+    std::shared_ptr<Sheet> found;
+    if (const std::string* name = string_arg(args[0])) {
+      for (const auto& sheet : sheets)
+        if (same_name(sheet->name, *name)) found = sheet;
+    } else {
+      const std::int32_t index = int_arg(args[0], "Index");
+      if (index >= 1 && static_cast<std::size_t>(index) <= sheets.size())
+        found = sheets[static_cast<std::size_t>(index) - 1];
+    }
+    if (!found) throw Error("Subscript out of range");
+    return sheet_object(Context{context_.instance, context_.workbook, found});
+  }
+
+ private:
+  bool worksheets_only_;
+};
+
+class WorkbookObject : public Node {
+ public:
+  explicit WorkbookObject(Context context) : Node(std::move(context)) {}
+
+ protected:
+  std::string_view type() const override { return "Workbook"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"Name", "Sheets", "Worksheets"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    if (member == "Name") return context_.workbook->name;
+    return make<SheetsObject>(context_, member == "Worksheets");
+  }
+};
+
+class ApplicationObject : public Node {
+ public:
+  explicit ApplicationObject(Context context) : Node(std::move(context)) {}
+
+ protected:
+  std::string_view type() const override { return "Application"; }
+  std::span<const std::string_view> members() const override {
+    static constexpr std::string_view names[] = {"ActiveWorkbook", "Name"};
+    return names;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    if (member == "Name") return std::string("Microsoft Excel");
+    const Instance& instance = *context_.instance;
+    // With no workbook open Excel answers Nothing rather than failing.
+    if (instance.active < 0) return ObjectRef{};
+    return make<WorkbookObject>(Context{
+        context_.instance, instance.workbooks[static_cast<std::size_t>(instance.active)], nullptr});
+  }
+};
+
+}  // namespace
+
+automation::ObjectRef application(std::shared_ptr<Instance> instance) {
+  return make<ApplicationObject>(Context{std::move(instance), nullptr, nullptr});
+}
+
+}  // namespace excel_model

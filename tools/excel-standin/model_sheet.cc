@@ -1,0 +1,335 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "model_state.h"
+
+namespace excel_model {
+namespace {
+
+using automation::Error;
+
+char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Reads "$A$1"-style pieces: optional '$', letters, optional '$', digits.
+std::string_view take_letters(std::string_view& text) {
+  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  std::size_t length = 0;
+  while (length < text.size() && is_alpha(text[length])) ++length;
+  const std::string_view letters = text.substr(0, length);
+  text.remove_prefix(length);
+  return letters;
+}
+
+int take_number(std::string_view& text) {
+  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  std::size_t length = 0;
+  long value = 0;
+  while (length < text.size() && is_digit(text[length]) && value <= max_rows) {
+    value = value * 10 + (text[length] - '0');
+    ++length;
+  }
+  if (length == 0 || (length < text.size() && is_digit(text[length]))) return 0;
+  text.remove_prefix(length);
+  return value >= 1 && value <= max_rows ? static_cast<int>(value) : 0;
+}
+
+bool row_only(std::string_view text, int& row) {
+  row = take_number(text);
+  return row != 0 && text.empty();
+}
+
+bool column_only(std::string_view text, int& column) {
+  column = column_number(take_letters(text));
+  return column != 0 && text.empty();
+}
+
+bool has_content(const Sheet& sheet, int row_from, int row_to, int left, int right) {
+  for (auto it = sheet.cells.lower_bound({row_from, 0});
+       it != sheet.cells.end() && it->first.first <= row_to; ++it)
+    if (it->first.second >= left && it->first.second <= right && has_value(it->second)) return true;
+  return false;
+}
+
+// Moves the cells in columns [left, right] at rows >= from by delta rows; cells moved past
+// the sheet's edge are dropped (callers check that none of them holds a value).
+void move_cells(Sheet& sheet, int from, int delta, int left, int right) {
+  std::vector<std::pair<CellKey, Cell>> moving;
+  for (auto it = sheet.cells.lower_bound({from, 0}); it != sheet.cells.end();) {
+    if (it->first.second >= left && it->first.second <= right) {
+      moving.emplace_back(it->first, std::move(it->second));
+      it = sheet.cells.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [key, cell] : moving) {
+    const int row = key.first + delta;
+    if (row >= 1 && row <= max_rows) sheet.cells[{row, key.second}] = std::move(cell);
+  }
+}
+
+const char* const shift_in_table =
+    "This operation is not allowed. The operation is attempting to shift cells in a table on "
+    "your worksheet.";
+
+}  // namespace
+
+std::string column_name(int column) {
+  std::string name;
+  while (column > 0) {
+    const int digit = (column - 1) % 26;
+    name.insert(name.begin(), static_cast<char>('A' + digit));
+    column = (column - 1) / 26;
+  }
+  return name;
+}
+
+int column_number(std::string_view letters) {
+  if (letters.empty() || letters.size() > 3) return 0;
+  int number = 0;
+  for (char c : letters) {
+    if (!is_alpha(c)) return 0;
+    number = number * 26 + (std::toupper(static_cast<unsigned char>(c)) - 'A' + 1);
+  }
+  return number <= max_columns ? number : 0;
+}
+
+bool parse_cell(std::string_view text, int& row, int& column) {
+  column = column_number(take_letters(text));
+  row = take_number(text);
+  return column != 0 && row != 0 && text.empty();
+}
+
+bool parse_range(std::string_view text, Rect& rect) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    if (!parse_cell(text, rect.top, rect.left)) return false;
+    rect.bottom = rect.top;
+    rect.right = rect.left;
+    return true;
+  }
+  const std::string_view first = text.substr(0, colon);
+  const std::string_view second = text.substr(colon + 1);
+  int a = 0;
+  int b = 0;
+  if (row_only(first, a) && row_only(second, b)) {
+    rect = {std::min(a, b), 1, std::max(a, b), max_columns};
+    return true;
+  }
+  if (column_only(first, a) && column_only(second, b)) {
+    rect = {1, std::min(a, b), max_rows, std::max(a, b)};
+    return true;
+  }
+  int row1 = 0, column1 = 0, row2 = 0, column2 = 0;
+  if (!parse_cell(first, row1, column1) || !parse_cell(second, row2, column2)) return false;
+  rect = {std::min(row1, row2), std::min(column1, column2), std::max(row1, row2),
+          std::max(column1, column2)};
+  return true;
+}
+
+std::string cell_name(int row, int column) { return column_name(column) + std::to_string(row); }
+
+std::string range_name(const Rect& rect) {
+  const std::string first = cell_name(rect.top, rect.left);
+  if (rect.rows() == 1 && rect.columns() == 1) return first;
+  return first + ":" + cell_name(rect.bottom, rect.right);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool intersects(const Rect& a, const Rect& b) {
+  return a.top <= b.bottom && b.top <= a.bottom && a.left <= b.right && b.left <= a.right;
+}
+
+bool contains(const Rect& outer, const Rect& inner) {
+  return outer.top <= inner.top && inner.bottom <= outer.bottom && outer.left <= inner.left &&
+         inner.right <= outer.right;
+}
+
+bool has_value(const Cell& cell) { return !std::holds_alternative<std::monostate>(cell.value); }
+
+const CellValue* value_at(const Sheet& sheet, int row, int column) {
+  const auto found = sheet.cells.find({row, column});
+  if (found == sheet.cells.end() || !has_value(found->second)) return nullptr;
+  return &found->second.value;
+}
+
+void set_value(Sheet& sheet, int row, int column, CellValue value) {
+  const CellKey key{row, column};
+  if (std::holds_alternative<std::monostate>(value)) {
+    const auto found = sheet.cells.find(key);
+    if (found == sheet.cells.end()) return;
+    if (found->second.bold)
+      found->second.value = std::monostate{};
+    else
+      sheet.cells.erase(found);
+    return;
+  }
+  sheet.cells[key].value = std::move(value);
+}
+
+void set_bold(Sheet& sheet, int row, int column, bool bold) {
+  const CellKey key{row, column};
+  if (bold) {
+    sheet.cells[key].bold = true;
+    return;
+  }
+  const auto found = sheet.cells.find(key);
+  if (found == sheet.cells.end()) return;
+  if (has_value(found->second))
+    found->second.bold = false;
+  else
+    sheet.cells.erase(found);
+}
+
+std::string header_text(const CellValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
+  if (const auto* number = std::get_if<double>(&value)) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.15g", *number);
+    return buffer;
+  }
+  return "";
+}
+
+std::string invalid_table_name_reason(std::string_view name) {
+  if (name.empty()) return "a name cannot be empty";
+  if (name.size() > 255) return "a name cannot be longer than 255 characters";
+  const auto letter = [](char c) { return is_alpha(c) || static_cast<unsigned char>(c) >= 0x80; };
+  if (!letter(name.front()) && name.front() != '_' && name.front() != '\\')
+    return "a name must begin with a letter, an underscore or a backslash";
+  for (char c : name)
+    if (!letter(c) && !is_digit(c) && c != '_' && c != '.' && c != '\\')
+      return "a name can only hold letters, digits, underscores, periods and backslashes";
+  int row = 0;
+  int column = 0;
+  if (parse_cell(name, row, column)) return "a name cannot be a cell reference";
+  // R1C1-style references and the bare letters R and C are taken as well.
+  std::string_view rest = name;
+  if (!rest.empty() && lower(rest.front()) == 'r') {
+    rest.remove_prefix(1);
+    while (!rest.empty() && is_digit(rest.front())) rest.remove_prefix(1);
+  }
+  if (!rest.empty() && lower(rest.front()) == 'c') {
+    rest.remove_prefix(1);
+    while (!rest.empty() && is_digit(rest.front())) rest.remove_prefix(1);
+  }
+  if (rest.empty()) return "a name cannot be a cell reference in R1C1 style";
+  return "";
+}
+
+std::shared_ptr<Table> find_table(const Workbook& workbook, std::string_view name) {
+  for (const auto& sheet : workbook.sheets)
+    for (const auto& table : sheet->tables)
+      if (same_name(table->name, name)) return table;
+  return nullptr;
+}
+
+std::string default_table_name(const Workbook& workbook) {
+  for (int number = 1;; ++number) {
+    std::string name = "Table" + std::to_string(number);
+    if (!find_table(workbook, name)) return name;
+  }
+}
+
+void normalize_header(Sheet& sheet, const Table& table, const std::vector<bool>& changed) {
+  const Rect& range = table.range;
+  std::set<std::string> used;  // folded to lower case
+  const auto fold = [](std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), lower);
+    return name;
+  };
+  const auto is_used = [&](const std::string& name) { return used.count(fold(name)) != 0; };
+  for (int column = range.left; column <= range.right; ++column) {
+    if (changed[column - range.left]) continue;
+    const CellValue* value = value_at(sheet, range.top, column);
+    used.insert(fold(value ? header_text(*value) : ""));
+  }
+  for (int column = range.left; column <= range.right; ++column) {
+    if (!changed[column - range.left]) continue;
+    const CellValue* value = value_at(sheet, range.top, column);
+    std::string base = value ? header_text(*value) : "";
+    if (base.empty()) base = "Column" + std::to_string(column - range.left + 1);
+    std::string name = base;
+    for (int suffix = 2; is_used(name); ++suffix) name = base + std::to_string(suffix);
+    used.insert(fold(name));
+    set_value(sheet, range.top, column, std::move(name));
+  }
+}
+
+void insert_rows(Sheet& sheet, int at, int count, int left, int right, Table* growing) {
+  if (has_content(sheet, max_rows - count + 1, max_rows, left, right))
+    throw Error(
+        "To prevent possible loss of data, Excel cannot shift nonblank cells off of the "
+        "worksheet.");
+  if (growing != nullptr && growing->range.bottom + count > max_rows)
+    throw Error("Excel cannot shift a table off of the worksheet.");
+  for (const auto& table : sheet.tables) {
+    const Rect& range = table->range;
+    if (table.get() == growing || range.right < left || range.left > right) continue;
+    if (range.bottom < at) continue;
+    if (range.top < at || range.left < left || range.right > right) throw Error(shift_in_table);
+    if (range.bottom + count > max_rows)
+      throw Error("Excel cannot shift a table off of the worksheet.");
+  }
+  move_cells(sheet, at, count, left, right);
+  for (const auto& table : sheet.tables) {
+    Rect& range = table->range;
+    if (table.get() == growing) {
+      range.bottom += count;
+    } else if (range.top >= at && range.left >= left && range.right <= right) {
+      range.top += count;
+      range.bottom += count;
+    }
+  }
+}
+
+void delete_rows(Sheet& sheet, const Rect& rect) {
+  const int count = rect.rows();
+  std::vector<std::shared_ptr<Table>> removed;
+  for (const auto& table : sheet.tables) {
+    const Rect& range = table->range;
+    if (range.right < rect.left || range.left > rect.right || range.bottom < rect.top) continue;
+    const bool within_columns = range.left >= rect.left && range.right <= rect.right;
+    if (range.top > rect.bottom) {
+      if (!within_columns) throw Error(shift_in_table);
+    } else if (contains(rect, range)) {
+      removed.push_back(table);
+    } else if (!within_columns || rect.top <= range.top) {
+      throw Error(shift_in_table);
+    }
+  }
+  for (auto it = sheet.cells.lower_bound({rect.top, 0});
+       it != sheet.cells.end() && it->first.first <= rect.bottom;) {
+    if (it->first.second >= rect.left && it->first.second <= rect.right)
+      it = sheet.cells.erase(it);
+    else
+      ++it;
+  }
+  move_cells(sheet, rect.bottom + 1, -count, rect.left, rect.right);
+  for (const auto& table : removed) {
+    table->deleted = true;
+    std::erase(sheet.tables, table);
+  }
+  for (const auto& table : sheet.tables) {
+    Rect& range = table->range;
+    if (range.right < rect.left || range.left > rect.right || range.bottom < rect.top) continue;
+    if (range.top > rect.bottom) {
+      range.top -= count;
+      range.bottom -= count;
+    } else {
+      range.bottom -= std::min(rect.bottom, range.bottom) - rect.top + 1;
+    }
+  }
+}
+
+}  // namespace excel_model

@@ -1,0 +1,296 @@
+// The state file: load() checks everything Excel itself would never allow, dump() writes the
+// same format back.
+#include <algorithm>
+
+#include "model_state.h"
+
+namespace excel_model {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) {
+  throw StateError("excel state: " + where + ": " + what);
+}
+
+// An optional field; null counts as left out.
+const json* field(const json& object, const char* name) {
+  const auto found = object.find(name);
+  return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::string text_field(const json& object, const char* name, const std::string& where) {
+  const json* value = field(object, name);
+  if (value == nullptr || !value->is_string())
+    bad(where, std::string("\"") + name + "\" must be a text");
+  return value->get<std::string>();
+}
+
+int count_field(const json& object, const char* name, int fallback, const std::string& where) {
+  const json* value = field(object, name);
+  if (value == nullptr) return fallback;
+  if (!value->is_number_integer() || value->get<long long>() < 0 ||
+      value->get<long long>() > 1000000000)
+    bad(where, std::string("\"") + name + "\" must be a whole number from 0");
+  return value->get<int>();
+}
+
+std::size_t characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+void check_sheet_name(const std::string& name, const std::string& where) {
+  if (name.empty() || characters(name) > 31)
+    bad(where, "a sheet name must have 1 to 31 characters");
+  if (name.find_first_of(":\\/?*[]") != std::string::npos)
+    bad(where, "a sheet name cannot contain : \\ / ? * [ or ]");
+  if (name.front() == '\'' || name.back() == '\'')
+    bad(where, "a sheet name cannot begin or end with an apostrophe");
+}
+
+Cell load_cell(const json& value, const std::string& where) {
+  Cell cell;
+  const json* content = &value;
+  if (value.is_object()) {
+    for (const auto& [key, item] : value.items())
+      if (key != "value" && key != "bold") bad(where, "unknown cell field \"" + key + "\"");
+    if (const json* bold = field(value, "bold")) {
+      if (!bold->is_boolean()) bad(where, "\"bold\" must be true or false");
+      cell.bold = bold->get<bool>();
+    }
+    content = field(value, "value");
+  }
+  if (content == nullptr || content->is_null()) {
+    // no value: a formatted empty cell
+  } else if (content->is_string()) {
+    if (!content->get_ref<const std::string&>().empty()) cell.value = content->get<std::string>();
+  } else if (content->is_boolean()) {
+    cell.value = content->get<bool>();
+  } else if (content->is_number()) {
+    cell.value = content->get<double>();
+  } else {
+    bad(where, "a cell value must be a text, a number or true/false");
+  }
+  return cell;
+}
+
+json dump_cell(const Cell& cell) {
+  json value = std::visit(
+      [](const auto& item) -> json {
+        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, std::monostate>)
+          return nullptr;
+        else
+          return item;
+      },
+      cell.value);
+  if (!cell.bold) return value;
+  json object{{"bold", true}};
+  if (!value.is_null()) object["value"] = std::move(value);
+  return object;
+}
+
+void check_header(const Sheet& sheet, const Table& table, const std::string& where) {
+  std::vector<std::string> names;
+  for (int column = table.range.left; column <= table.range.right; ++column) {
+    const CellValue* value = value_at(sheet, table.range.top, column);
+    const std::string* text = value ? std::get_if<std::string>(value) : nullptr;
+    if (text == nullptr)
+      bad(where, "header cell " + cell_name(table.range.top, column) + " must hold a text");
+    for (const std::string& other : names)
+      if (same_name(other, *text)) bad(where, "the header \"" + *text + "\" appears twice");
+    names.push_back(*text);
+  }
+}
+
+std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const std::string& where) {
+  if (!value.is_object()) bad(where, "a sheet must be an object");
+  for (const auto& [key, item] : value.items())
+    if (key != "name" && key != "type" && key != "cells" && key != "tables")
+      bad(where, "unknown sheet field \"" + key + "\"");
+  auto sheet = std::make_shared<Sheet>();
+  sheet->name = text_field(value, "name", where);
+  check_sheet_name(sheet->name, where);
+  const std::string at = where + " \"" + sheet->name + "\"";
+  if (const json* type = field(value, "type")) {
+    if (*type == "chart")
+      sheet->type = SheetType::chart;
+    else if (*type != "worksheet")
+      bad(at, "\"type\" must be \"worksheet\" or \"chart\"");
+  }
+  const json* cells = field(value, "cells");
+  const json* tables = field(value, "tables");
+  if (sheet->type == SheetType::chart && (cells != nullptr || tables != nullptr))
+    bad(at, "a chart sheet has no cells or tables");
+  if (cells != nullptr) {
+    if (!cells->is_object()) bad(at, "\"cells\" must be an object keyed by A1 addresses");
+    for (const auto& [address, item] : cells->items()) {
+      int row = 0;
+      int column = 0;
+      if (!parse_cell(address, row, column)) bad(at, "\"" + address + "\" is not a cell address");
+      if (sheet->cells.count({row, column}) != 0) bad(at, "cell " + address + " is given twice");
+      Cell cell = load_cell(item, at + " cell " + address);
+      if (has_value(cell) || cell.bold) sheet->cells[{row, column}] = std::move(cell);
+    }
+  }
+  if (tables != nullptr) {
+    if (!tables->is_array()) bad(at, "\"tables\" must be a list");
+    for (const json& item : *tables) {
+      if (!item.is_object()) bad(at, "a table must be an object");
+      for (const auto& [key, ignored] : item.items())
+        if (key != "name" && key != "range") bad(at, "unknown table field \"" + key + "\"");
+      auto table = std::make_shared<Table>();
+      table->name = text_field(item, "name", at + " table");
+      const std::string table_at = at + " table \"" + table->name + "\"";
+      if (const std::string reason = invalid_table_name_reason(table->name); !reason.empty())
+        bad(table_at, reason);
+      if (find_table(workbook, table->name) != nullptr ||
+          std::any_of(sheet->tables.begin(), sheet->tables.end(),
+                      [&](const auto& other) { return same_name(other->name, table->name); }))
+        bad(table_at, "the name is used twice in the workbook");
+      const std::string range = text_field(item, "range", table_at);
+      if (!parse_range(range, table->range))
+        bad(table_at, "\"" + range + "\" is not a range like A1:K3");
+      for (const auto& other : sheet->tables)
+        if (intersects(other->range, table->range))
+          bad(table_at, "it overlaps the table \"" + other->name + "\"");
+      check_header(*sheet, *table, table_at);
+      sheet->tables.push_back(std::move(table));
+    }
+  }
+  return sheet;
+}
+
+Fault load_fault(const json& value, const std::string& where) {
+  if (!value.is_object()) bad(where, "a fault must be an object");
+  for (const auto& [key, item] : value.items())
+    if (key != "object" && key != "member" && key != "kind" && key != "after" && key != "times" &&
+        key != "description" && key != "calls" && key != "failed")
+      bad(where, "unknown fault field \"" + key + "\"");
+  Fault fault;
+  if (field(value, "object") != nullptr) fault.object = text_field(value, "object", where);
+  fault.member = text_field(value, "member", where);
+  fault.kind = text_field(value, "kind", where);
+  if (fault.kind != "get" && fault.kind != "put" && fault.kind != "call")
+    bad(where, "\"kind\" must be \"get\", \"put\" or \"call\"");
+  fault.after = count_field(value, "after", 0, where);
+  fault.times = count_field(value, "times", 1, where);
+  fault.description = text_field(value, "description", where);
+  fault.calls = count_field(value, "calls", 0, where);
+  fault.failed = count_field(value, "failed", 0, where);
+  return fault;
+}
+
+}  // namespace
+
+std::shared_ptr<Instance> load(const json& state) {
+  if (!state.is_object()) bad("top level", "the state must be an object");
+  for (const auto& [key, item] : state.items())
+    if (key != "workbooks" && key != "active_workbook" && key != "faults")
+      bad("top level", "unknown field \"" + key + "\"");
+  auto instance = std::make_shared<Instance>();
+  if (const json* workbooks = field(state, "workbooks")) {
+    if (!workbooks->is_array()) bad("top level", "\"workbooks\" must be a list");
+    for (const json& item : *workbooks) {
+      const std::string where = "workbook " + std::to_string(instance->workbooks.size() + 1);
+      if (!item.is_object()) bad(where, "a workbook must be an object");
+      for (const auto& [key, ignored] : item.items())
+        if (key != "name" && key != "sheets") bad(where, "unknown workbook field \"" + key + "\"");
+      auto workbook = std::make_shared<Workbook>();
+      workbook->name = text_field(item, "name", where);
+      const std::string at = "workbook \"" + workbook->name + "\"";
+      if (workbook->name.empty()) bad(where, "a workbook needs a name");
+      for (const auto& other : instance->workbooks)
+        if (same_name(other->name, workbook->name)) bad(at, "two workbooks have this name");
+      const json* sheets = field(item, "sheets");
+      if (sheets == nullptr || !sheets->is_array() || sheets->empty())
+        bad(at, "\"sheets\" must be a list of at least one sheet");
+      for (const json& sheet_state : *sheets) {
+        auto sheet = load_sheet(sheet_state, *workbook, at + " sheet");
+        for (const auto& other : workbook->sheets)
+          if (same_name(other->name, sheet->name))
+            bad(at, "two sheets are named \"" + sheet->name + "\"");
+        workbook->sheets.push_back(std::move(sheet));
+      }
+      instance->workbooks.push_back(std::move(workbook));
+    }
+  }
+  const auto found_active = state.find("active_workbook");
+  const json* active = found_active == state.end() ? nullptr : &*found_active;
+  if (active == nullptr || active->is_null()) {
+    if (active == nullptr && !instance->workbooks.empty()) instance->active = 0;
+    if (active != nullptr && !instance->workbooks.empty())
+      bad("top level", "\"active_workbook\" can only be null when no workbook is open");
+  } else {
+    if (!active->is_string()) bad("top level", "\"active_workbook\" must be a workbook's name");
+    for (std::size_t i = 0; i < instance->workbooks.size(); ++i)
+      if (instance->workbooks[i]->name == active->get<std::string>())
+        instance->active = static_cast<int>(i);
+    if (instance->active < 0)
+      bad("top level",
+          "there is no workbook \"" + active->get<std::string>() + "\" to make active");
+  }
+  if (const json* faults = field(state, "faults")) {
+    if (!faults->is_array()) bad("top level", "\"faults\" must be a list");
+    for (const json& item : *faults)
+      instance->faults.push_back(
+          load_fault(item, "fault " + std::to_string(instance->faults.size() + 1)));
+  }
+  return instance;
+}
+
+json dump(const Instance& instance) {
+  json workbooks = json::array();
+  for (const auto& workbook : instance.workbooks) {
+    json sheets = json::array();
+    for (const auto& sheet : workbook->sheets) {
+      json entry{{"name", sheet->name},
+                 {"type", sheet->type == SheetType::chart ? "chart" : "worksheet"}};
+      if (sheet->type == SheetType::worksheet) {
+        json cells = json::object();
+        for (const auto& [key, cell] : sheet->cells)
+          cells[cell_name(key.first, key.second)] = dump_cell(cell);
+        json tables = json::array();
+        for (const auto& table : sheet->tables) {
+          const Rect& range = table->range;
+          tables.push_back({{"name", table->name},
+                            {"range", cell_name(range.top, range.left) + ":" +
+                                          cell_name(range.bottom, range.right)}});
+        }
+        entry["cells"] = std::move(cells);
+        entry["tables"] = std::move(tables);
+      }
+      sheets.push_back(std::move(entry));
+    }
+    workbooks.push_back({{"name", workbook->name}, {"sheets", std::move(sheets)}});
+  }
+  json faults = json::array();
+  for (const Fault& fault : instance.faults) {
+    json entry{{"member", fault.member},
+               {"kind", fault.kind},
+               {"after", fault.after},
+               {"times", fault.times},
+               {"description", fault.description},
+               {"calls", fault.calls},
+               {"failed", fault.failed}};
+    if (!fault.object.empty()) entry["object"] = fault.object;
+    faults.push_back(std::move(entry));
+  }
+  json state{{"workbooks", std::move(workbooks)}, {"faults", std::move(faults)}};
+  state["active_workbook"] =
+      instance.active < 0
+          ? json(nullptr)
+          : json(instance.workbooks[static_cast<std::size_t>(instance.active)]->name);
+  return state;
+}
+
+json default_state() {
+  return json{
+      {"workbooks",
+       json::array({{{"name", "Mappe1"},
+                     {"sheets", json::array({{{"name", "Tabelle1"}, {"type", "worksheet"}}})}}})},
+      {"active_workbook", "Mappe1"}};
+}
+
+}  // namespace excel_model

@@ -1,0 +1,114 @@
+// The stand-in Excel's data and the sheet operations behind its automation members.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "excel/automation.h"
+#include "excel_model.h"
+
+namespace excel_model {
+
+constexpr int max_rows = 1048576;
+constexpr int max_columns = 16384;
+
+using CellValue = std::variant<std::monostate, double, std::string, bool>;
+
+struct Cell {
+  CellValue value;
+  bool bold = false;
+};
+
+// A rectangle of cells, 1-based and inclusive.
+struct Rect {
+  int top = 1;
+  int left = 1;
+  int bottom = 1;
+  int right = 1;
+
+  int rows() const { return bottom - top + 1; }
+  int columns() const { return right - left + 1; }
+  long long cells() const { return static_cast<long long>(rows()) * columns(); }
+  bool operator==(const Rect&) const = default;
+};
+
+struct Table {
+  std::string name;
+  Rect range;  // the header row is the first row
+  bool deleted = false;
+};
+
+enum class SheetType { worksheet, chart };
+
+using CellKey = std::pair<int, int>;  // row, column
+
+struct Sheet {
+  std::string name;
+  SheetType type = SheetType::worksheet;
+  std::map<CellKey, Cell> cells;
+  std::vector<std::shared_ptr<Table>> tables;  // in creation order
+};
+
+struct Workbook {
+  std::string name;
+  std::vector<std::shared_ptr<Sheet>> sheets;  // in tab order
+};
+
+// A rule that makes calls of one member fail: after `after` successful calls it fails the
+// next `times` calls with `description`.
+struct Fault {
+  std::string object;  // an object type such as "ListRows", or empty for any object
+  std::string member;
+  std::string kind;  // get, put or call
+  int after = 0;
+  int times = 1;
+  std::string description;
+  int calls = 0;   // successful calls seen so far
+  int failed = 0;  // calls failed so far
+};
+
+struct Instance {
+  std::vector<std::shared_ptr<Workbook>> workbooks;
+  int active = -1;  // index into workbooks, -1 when none is open
+  std::vector<Fault> faults;
+};
+
+// Addresses in A1 style.
+std::string column_name(int column);
+int column_number(std::string_view letters);  // 0 when not a valid column name
+bool parse_cell(std::string_view text, int& row, int& column);
+bool parse_range(std::string_view text, Rect& rect);  // "A1", "A1:K3", "$A$1", "A:C", "2:5"
+std::string cell_name(int row, int column);
+std::string range_name(const Rect& rect);  // "A1" or "A1:K3"
+
+bool same_name(std::string_view a, std::string_view b);  // Excel's case-insensitive compare
+bool intersects(const Rect& a, const Rect& b);
+bool contains(const Rect& outer, const Rect& inner);
+
+bool has_value(const Cell& cell);
+const CellValue* value_at(const Sheet& sheet, int row, int column);
+void set_value(Sheet& sheet, int row, int column, CellValue value);
+void set_bold(Sheet& sheet, int row, int column, bool bold);
+std::string header_text(const CellValue& value);  // a value as Excel shows it in a header
+
+// Table names: valid per Excel's rules, unique in the workbook.
+std::string invalid_table_name_reason(std::string_view name);  // empty when valid
+std::shared_ptr<Table> find_table(const Workbook& workbook, std::string_view name);
+std::string default_table_name(const Workbook& workbook);
+
+// Makes the header row texts unique and non-empty as Excel does; only the cells for which
+// changed(column) holds are renamed, the others keep their names.
+void normalize_header(Sheet& sheet, const Table& table, const std::vector<bool>& changed);
+
+// Inserts count rows at row `at` in columns [left, right]: cells below move down, tables
+// below move with them and `growing` (if any) gets the new rows. Fails without changes.
+void insert_rows(Sheet& sheet, int at, int count, int left, int right, Table* growing);
+// Deletes the cells of rect; cells below it in its columns move up, tables shrink or move.
+void delete_rows(Sheet& sheet, const Rect& rect);
+
+}  // namespace excel_model
