@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "cii_invoice.h"
+#include "excel_states.h"
 #include "model_state.h"
 #include "pdf_builder.h"
 #include "process.h"
+#include "standin_process.h"
 #include "temp_dir.h"
 
 namespace {
@@ -23,7 +25,6 @@ using pdf_builder::attachment;
 using pdf_builder::make_pdf;
 
 const std::string importer = ZUGFERD_IMPORT_BIN;
-const std::string standin = EXCEL_STANDIN_BIN;
 
 const std::string valid_pdf = make_pdf({attachment("factur-x.xml", pdf_builder::cii_xml({}))});
 const std::string no_xml_pdf = make_pdf({});
@@ -52,15 +53,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   }
   if (start < text.size()) lines.push_back(text.substr(start) + "<no line end>");
   return lines;
-}
-
-json one_sheet(json cells = json::object(), json tables = json::array(),
-               json faults = json::array()) {
-  return {{"workbooks",
-           {{{"name", "Mappe1"},
-             {"sheets", {{{"name", "Tabelle1"}, {"cells", cells}, {"tables", tables}}}}}}},
-          {"active_workbook", "Mappe1"},
-          {"faults", faults}};
 }
 
 // The cells of the table "ZUGFERD" on the active workbook's first sheet, as texts.
@@ -92,32 +84,6 @@ std::optional<Grid> zugferd_table(const json& state) {
   }
   return std::nullopt;
 }
-
-// A stand-in Excel of its own, in a private runtime folder, stopped when the test ends.
-class StandIn {
- public:
-  StandIn() { ::setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1); }
-  ~StandIn() {
-    if (running_) run_process({standin, "stop"});
-  }
-
-  void start(const json& state) {
-    std::ofstream(runtime_ / "state.json") << state.dump();
-    const auto started = run_process({standin, "start", (runtime_ / "state.json").string()});
-    ASSERT_EQ(started.status, 0) << started.err;
-    running_ = true;
-  }
-
-  json dump() const {
-    const auto dumped = run_process({standin, "dump"});
-    EXPECT_EQ(dumped.status, 0) << dumped.err;
-    return json::parse(dumped.out);
-  }
-
- private:
-  TempDir runtime_;
-  bool running_ = false;
-};
 
 struct Scenario {
   const char* label;
@@ -188,8 +154,8 @@ TEST(EndToEnd, Scenarios) {
        Grid{header},
        "Excel is busy"},
       {"failing clear is passed over",
-       json(one_sheet({{"A1", "Nr"}, {"A2", "alt"}}, {{{"name", "ZUGFERD"}, {"range", "A1:A2"}}},
-                      {busy("ListObject", "DataBodyRange", "get", 0, 1)})),
+       one_sheet({{"A1", "Nr"}, {"A2", "alt"}}, {{{"name", "ZUGFERD"}, {"range", "A1:A2"}}},
+                 {busy("ListObject", "DataBodyRange", "get", 0, 1)}),
        {{"a.pdf", valid_pdf}},
        {"OK: a.pdf", "Import fertig"},
        0,

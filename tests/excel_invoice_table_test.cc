@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "excel_model.h"
+#include "excel_states.h"
 
 namespace {
 
@@ -149,16 +150,10 @@ TEST(ExcelInvoiceTable, OnlyAnotherTableFailsOpenAfterTheHeader) {
   EXPECT_EQ(excel.table_count(), 1);
 }
 
-nlohmann::json one_sheet(nlohmann::json sheet, nlohmann::json faults = nlohmann::json::array()) {
-  return {{"workbooks", {{{"name", "Mappe1"}, {"sheets", {sheet}}}}},
-          {"active_workbook", "Mappe1"},
-          {"faults", faults}};
-}
-
-nlohmann::json filled_table() {
-  return {{"name", "Tabelle1"},
-          {"cells", {{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}}},
-          {"tables", {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}}}};
+// The table "ZUGFERD" with one old data row.
+nlohmann::json filled_table(nlohmann::json faults) {
+  return one_sheet({{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}},
+                   {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}}, faults);
 }
 
 TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
@@ -172,7 +167,7 @@ TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
          {{{"name", "Mappe1"},
            {"sheets", {{{"name", "Diagramm1"}, {"type", "chart"}}, {{"name", "Tabelle1"}}}}}}}}},
       {"ActiveWorkbook refused",
-       one_sheet({{"name", "Tabelle1"}},
+       one_sheet({}, nlohmann::json::array(),
                  {{{"member", "ActiveWorkbook"}, {"kind", "get"}, {"description", "busy"}}})},
   };
   for (const auto& c : cases) {
@@ -186,8 +181,7 @@ TEST(ExcelInvoiceTable, FailedClearingIsPassedOver) {
   for (const char* member : {"ListRows", "DataBodyRange", "Delete"}) {
     SCOPED_TRACE(member);
     const std::string kind = std::string(member) == "Delete" ? "call" : "get";
-    Excel excel(one_sheet(filled_table(),
-                          {{{"member", member}, {"kind", kind}, {"description", "refused"}}}));
+    Excel excel(filled_table({{{"member", member}, {"kind", kind}, {"description", "refused"}}}));
     EXPECT_NO_THROW(excel.table.open());
     EXPECT_EQ(excel.table_address(), "$A$1:$B$2");
     EXPECT_EQ(excel.texts("A1:A2"), (Grid{{"Nr"}, {"alt"}}));
@@ -195,11 +189,12 @@ TEST(ExcelInvoiceTable, FailedClearingIsPassedOver) {
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
-  Excel excel(one_sheet({{"name", "Tabelle1"}}, {{{"object", "Range"},
-                                                  {"member", "Value"},
-                                                  {"kind", "put"},
-                                                  {"after", 11},  // the eleven header cells
-                                                  {"description", "Excel is busy"}}}));
+  Excel excel(one_sheet({}, nlohmann::json::array(),
+                        {{{"object", "Range"},
+                          {"member", "Value"},
+                          {"kind", "put"},
+                          {"after", 11},  // the eleven header cells
+                          {"description", "Excel is busy"}}}));
   excel.table.open();
   try {
     excel.table.add_row(row("R1"));

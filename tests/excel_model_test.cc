@@ -12,6 +12,7 @@
 #include <string>
 
 #include "excel_model.h"
+#include "excel_states.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ using automation::ObjectRef;
 using automation::Value;
 using nlohmann::json;
 namespace xl = excel_model::constants;
-
-json one_sheet(json cells, json tables = json::array()) {
-  return json{{"workbooks",
-               {{{"name", "Mappe1"},
-                 {"sheets", {{{"name", "Tabelle1"}, {"cells", cells}, {"tables", tables}}}}}}}};
-}
 
 ObjectRef object(const Value& value) { return automation::as_object(value, "result"); }
 

@@ -27,6 +27,7 @@
 
 #include "excel/automation.h"
 #include "excel/automation_wire.h"
+#include "standin_process.h"
 
 namespace {
 
@@ -41,73 +42,7 @@ using automation::ObjectRef;
 using automation::Value;
 using nlohmann::json;
 
-constexpr const char* standin = EXCEL_STANDIN_BINARY;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char pattern[] = "/tmp/standin-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-};
-
-struct Result {
-  int status = -1;  // the exit code, or -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-// Runs excel-standin with XDG_RUNTIME_DIR set to runtime and collects what it printed.
-Result run_standin(const std::vector<std::string>& args, const std::string& runtime) {
-  int out[2];
-  int err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(standin)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(standin, argv.data());
-    _exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Result result;
-  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0 && ::poll(fds, 2, 10000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        ::close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& fd : fds)
-    if (fd.fd >= 0) ::close(fd.fd);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+constexpr const char* standin = EXCEL_STANDIN_BIN;
 
 ObjectRef object(const Value& value) { return automation::as_object(value, "result"); }
 
@@ -116,45 +51,10 @@ void write_file(const std::string& path, const std::string& text) { std::ofstrea
 // Every test runs against its own runtime folder and leaves no stand-in behind.
 class StandinTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const char* previous = std::getenv("XDG_RUNTIME_DIR");
-    if (previous != nullptr) saved_runtime_ = previous;
-    had_runtime_ = previous != nullptr;
-    ::setenv("XDG_RUNTIME_DIR", dir_.path.c_str(), 1);
-  }
-
-  void TearDown() override {
-    const std::string pid_file = folder() + "/pid";
-    long pid = 0;
-    std::ifstream file(pid_file);
-    // A server that does not stop when asked is killed.
-    if (file >> pid && pid > 0 && run({"stop"}).status != 0)
-      ::kill(static_cast<pid_t>(pid), SIGKILL);
-    if (had_runtime_)
-      ::setenv("XDG_RUNTIME_DIR", saved_runtime_.c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
-  Result run(const std::vector<std::string>& args) const { return run_standin(args, dir_.path); }
-  std::string folder() const { return dir_.path + "/excel-standin"; }
-
-  void start(const json& state = nullptr) {
-    std::vector<std::string> args{"start"};
-    if (!state.is_null()) {
-      const std::string file = dir_.path + "/state.json";
-      write_file(file, state.dump());
-      args.push_back(file);
-    }
-    const Result result = run(args);
-    ASSERT_EQ(result.status, 0) << result.err;
-  }
-
-  json dump() const {
-    const Result result = run({"dump"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    return json::parse(result.out, nullptr, false);
-  }
+  Outcome run(const std::vector<std::string>& args) const { return standin_.run(args); }
+  std::string folder() const { return standin_.folder(); }
+  void start(const json& state = nullptr) const { standin_.start(state); }
+  json dump() const { return standin_.dump(); }
 
   int raw_connection() const {
     const int fd = wire::connect_socket(wire::socket_path(folder()));
@@ -162,11 +62,8 @@ class StandinTest : public testing::Test {
     return fd;
   }
 
-  TempDir dir_;
-
- private:
-  std::string saved_runtime_;
-  bool had_runtime_ = false;
+  StandIn standin_;
+  const TempDir& dir_ = standin_.runtime();
 };
 
 // Sends a frame whose length prefix says `length`, followed by body.
@@ -307,11 +204,11 @@ TEST_F(StandinTest, StartDumpSaveStop) {
   EXPECT_EQ(state["workbooks"][0]["sheets"][0]["tables"][0]["range"], "A1:A2");
   EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
-  const Result again = run({"start"});
+  const Outcome again = run({"start"});
   EXPECT_EQ(again.status, 1);
   EXPECT_NE(again.err.find("already running"), std::string::npos) << again.err;
 
-  const std::string xlsx = dir_.path + "/out.xlsx";
+  const std::string xlsx = (dir_ / "out.xlsx").string();
   ASSERT_EQ(run({"save", xlsx}).status, 0);
   std::ifstream saved(xlsx, std::ios::binary);
   std::string magic(2, '\0');
@@ -320,7 +217,7 @@ TEST_F(StandinTest, StartDumpSaveStop) {
 
   ASSERT_EQ(run({"stop"}).status, 0);
   EXPECT_FALSE(fs::exists(folder() + "/socket"));
-  const Result dump_after = run({"dump"});
+  const Outcome dump_after = run({"dump"});
   EXPECT_EQ(dump_after.status, 1);
   EXPECT_NE(dump_after.err.find("no Excel stand-in is running"), std::string::npos);
   EXPECT_EQ(run({"stop"}).status, 1);
@@ -337,7 +234,7 @@ TEST_F(StandinTest, StartLeavesNoInheritedDescriptorOpen) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(leaked[0]);
-    ::setenv("XDG_RUNTIME_DIR", dir_.path.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDOUT_FILENO);
     ::dup2(null, STDERR_FILENO);
@@ -358,24 +255,24 @@ TEST_F(StandinTest, StartLeavesNoInheritedDescriptorOpen) {
 }
 
 TEST_F(StandinTest, CommandLineFailures) {
-  write_file(dir_.path + "/broken.json", "{\"workbooks\": [");
-  write_file(dir_.path + "/bad.json", R"({"workbooks":[{"name":"W","sheets":[]}]})");
+  write_file((dir_ / "broken.json").string(), "{\"workbooks\": [");
+  write_file((dir_ / "bad.json").string(), R"({"workbooks":[{"name":"W","sheets":[]}]})");
   struct Case {
     std::vector<std::string> args;
     int status;
     const char* message;
   };
   const Case cases[] = {
-      {{"start", dir_.path + "/missing.json"}, 1, "cannot open the state file"},
-      {{"start", dir_.path + "/broken.json"}, 1, "not valid JSON"},
-      {{"run", dir_.path + "/bad.json"}, 1, "at least one sheet"},
+      {{"start", (dir_ / "missing.json").string()}, 1, "cannot open the state file"},
+      {{"start", (dir_ / "broken.json").string()}, 1, "not valid JSON"},
+      {{"run", (dir_ / "bad.json").string()}, 1, "at least one sheet"},
       {{"save"}, 2, "usage"},
       {{"frobnicate"}, 2, "usage"},
-      {{"save", dir_.path + "/x.xlsx"}, 1, "no Excel stand-in is running"},
+      {{"save", (dir_ / "x.xlsx").string()}, 1, "no Excel stand-in is running"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    const Result result = run(c.args);
+    const Outcome result = run(c.args);
     EXPECT_EQ(result.status, c.status);
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }
@@ -479,11 +376,11 @@ TEST_F(StandinTest, NoRunningStandinFailsClearly) {
   // An unsafe folder is not used, neither by the client nor by the server.
   ASSERT_EQ(::chmod(folder().c_str(), 0755), 0);
   EXPECT_NE(failure("Excel.Application").find("accessible to group or others"), std::string::npos);
-  const Result start_result = run({"start"});
+  const Outcome start_result = run({"start"});
   EXPECT_EQ(start_result.status, 1);
   EXPECT_NE(start_result.err.find("accessible to group or others"), std::string::npos);
   fs::remove_all(folder());
-  const std::string elsewhere = dir_.path + "/elsewhere";
+  const std::string elsewhere = (dir_ / "elsewhere").string();
   ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
   fs::create_directory_symlink(elsewhere, folder());
   EXPECT_NE(failure("Excel.Application").find("symbolic link"), std::string::npos);
@@ -612,7 +509,7 @@ TEST_F(StandinTest, BrokenConnectionsDoNotTakeTheServerDown) {
     }
     ::close(fd);
     // The server goes on serving others.
-    const Result result = run({"dump"});
+    const Outcome result = run({"dump"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(json::parse(result.out)["workbooks"][0]["sheets"][0]["cells"]["J2000"], "Rechnung");
   }
@@ -624,8 +521,8 @@ TEST_F(StandinTest, PeersOfAnotherUserAreRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run the server as another user";
   constexpr uid_t nobody = 65534;
   // The server runs as nobody, from a copy of the binary in a folder nobody owns.
-  ASSERT_EQ(::chmod(dir_.path.c_str(), 0711), 0);
-  const std::string home = dir_.path + "/nobody";
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
+  const std::string home = (dir_ / "nobody").string();
   ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
   const std::string binary = home + "/standin-binary";
   fs::copy_file(standin, binary);

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <vector>
 
 #include "excel/automation.h"
 #include "excel/automation_wire.h"
@@ -19,7 +19,6 @@ constexpr std::string_view excel_prog_id = "Excel.Application";
 // One connection, shared by every proxy that came out of one get_active_object call.
 struct Connection {
   int fd = -1;
-  std::mutex mutex;
   // Ids whose proxies are gone; they ride along with the next request instead of costing one.
   std::vector<std::int64_t> released;
 
@@ -34,10 +33,7 @@ class Proxy : public Object {
  public:
   Proxy(std::shared_ptr<Connection> connection, std::int64_t id)
       : connection_(std::move(connection)), id_(id) {}
-  ~Proxy() override {
-    std::lock_guard lock(connection_->mutex);
-    connection_->released.push_back(id_);
-  }
+  ~Proxy() override { connection_->released.push_back(id_); }
 
   Value get(std::string_view name, const Args& args) override {
     return round_trip(connection_, request("get", name, args));
@@ -75,19 +71,16 @@ class Proxy : public Object {
 };
 
 Value round_trip(const std::shared_ptr<Connection>& connection, json request) {
+  if (!connection->released.empty()) {
+    request["release"] = connection->released;
+    connection->released.clear();
+  }
   std::optional<json> answer;
-  {
-    std::lock_guard lock(connection->mutex);
-    if (!connection->released.empty()) {
-      request["release"] = connection->released;
-      connection->released.clear();
-    }
-    try {
-      wire::send_message(connection->fd, request);
-      answer = wire::receive_message(connection->fd);
-    } catch (const wire::WireError& error) {
-      throw Error(std::string("lost the connection to the running Excel: ") + error.what());
-    }
+  try {
+    wire::send_message(connection->fd, request);
+    answer = wire::receive_message(connection->fd);
+  } catch (const wire::WireError& error) {
+    throw Error(std::string("lost the connection to the running Excel: ") + error.what());
   }
   if (!answer) throw Error("lost the connection to the running Excel: the stand-in closed it");
   if (!answer->is_object()) throw Error("the running Excel sent a malformed answer");
