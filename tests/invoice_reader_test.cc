@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cii_invoice.h"
-#include "invoice/pdf_attachments.h"
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -140,14 +139,6 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
       EXPECT_EQ(row->file_name, "invoice.pdf");
     }
   }
-}
-
-TEST(ReadInvoice, ListsAttachmentNamesInTreeOrder) {
-  TempDir dir;
-  const auto pdf = dir / "x.pdf";
-  pdf_builder::write_file(pdf, make_pdf({attachment("z.xml", "1"), attachment("a.png", "2"),
-                                         attachment("Gr\u00fc\u00dfe.txt", "3")}));
-  EXPECT_THAT(attachment_names(pdf), testing::ElementsAre("z.xml", "a.png", "Gr\u00fc\u00dfe.txt"));
 }
 
 TEST(ReadInvoice, FailuresCarryTheReadersDescription) {

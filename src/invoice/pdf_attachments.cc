@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "invoice/text.h"
 
@@ -90,14 +91,6 @@ void open_quietly(QPDF& pdf, const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-std::vector<std::string> attachment_names(const std::filesystem::path& path) {
-  QPDF pdf;
-  open_quietly(pdf, path);
-  std::vector<std::string> names;
-  for (auto& entry : embedded_files(pdf)) names.push_back(std::move(entry.name));
-  return names;
-}
 
 std::optional<std::string> last_xml_attachment(const std::filesystem::path& path) {
   QPDF pdf;

@@ -4,10 +4,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
-
-// The names of the document's embedded files, in the order of its embedded-files name tree.
-std::vector<std::string> attachment_names(const std::filesystem::path& pdf);
 
 // The fully decoded content of the last embedded file whose name ends in ".xml" in any case;
 // nullopt when there is none. A chosen entry without a content stream gives "".
