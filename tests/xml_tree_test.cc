@@ -125,6 +125,8 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
       {"UTF-8", utf8},
       {"no declaration means UTF-8", no_declaration},
       {"ISO-8859-1", declared("ISO-8859-1")},
+      {"ISO-8859-15", declared("ISO-8859-15")},
+      {"windows-1252", declared("windows-1252")},
       {"UTF-16LE with BOM", utf16(utf16_text, true)},
       {"UTF-16BE with BOM", utf16(utf16_text, false)},
   };
@@ -132,6 +134,13 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name"), "B\u00e4cker");
   }
+  auto euro = declared("windows-1252");
+  euro.replace(euro.find('\xE4'), 1, "\x80");
+  EXPECT_EQ(get(parse_xml(euro), ".//ram:Name"), "B\u20accker");
+  auto latin_9 = declared("iso-8859-15");
+  latin_9.replace(latin_9.find('\xE4'), 1, "\xA4");
+  EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name"), "B\u20accker");
+  EXPECT_THROW(parse_xml(declared("EBCDIC-XYZ")), XmlError);
   auto ascii = declared("US-ASCII");
   ascii.replace(ascii.find('\xE4'), 1, "ae");
   EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name"), "Baecker");

@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+
+#include "invoice/text.h"
 
 namespace {
 
@@ -111,6 +114,43 @@ void XMLCALL on_unhandled(void* data, const XML_Char* text, int length) {
     builder.fail("reference to external entity " + std::string(markup));
 }
 
+// Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself. These two single-byte encodings
+// are what German systems declare when they do not write Unicode.
+constexpr std::array<int, 32> windows_1252_80_to_9f = {
+    0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, -1,     0x017D, -1,     -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
+
+bool same_encoding(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ends_with_ignoring_case(a, b);
+}
+
+int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info) {
+  const std::string_view encoding(name);
+  const bool windows_1252 =
+      same_encoding(encoding, "windows-1252") || same_encoding(encoding, "cp1252");
+  const bool latin_9 = same_encoding(encoding, "ISO-8859-15");
+  if (!windows_1252 && !latin_9) return XML_STATUS_ERROR;
+  for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte;
+  if (windows_1252) {
+    for (int byte = 0x80; byte < 0xA0; ++byte) info->map[byte] = windows_1252_80_to_9f[byte - 0x80];
+  } else {
+    for (const auto& [byte, code_point] : {std::pair{0xA4, 0x20AC},
+                                           {0xA6, 0x0160},
+                                           {0xA8, 0x0161},
+                                           {0xB4, 0x017D},
+                                           {0xB8, 0x017E},
+                                           {0xBC, 0x0152},
+                                           {0xBD, 0x0153},
+                                           {0xBE, 0x0178}})
+      info->map[byte] = code_point;
+  }
+  info->data = nullptr;
+  info->convert = nullptr;
+  info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 std::string describe_position(XML_Parser parser) {
   return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
@@ -155,6 +195,7 @@ XmlDocument parse_xml(std::string_view bytes) {
   XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
   XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
   XML_SetDefaultHandlerExpand(parser.get(), on_unhandled);
+  XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, nullptr);
   // Parameter entity parsing stays at its default, never, so no external DTD is read.
 
   constexpr std::size_t chunk = INT_MAX / 2;
