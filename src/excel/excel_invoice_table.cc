@@ -6,7 +6,6 @@ using automation::Args;
 using automation::as_int;
 using automation::as_object;
 using automation::ObjectRef;
-using automation::Value;
 
 namespace {
 
@@ -23,16 +22,12 @@ ObjectRef cell(automation::Object& sheet, std::int32_t row, std::int32_t column)
   return as_object(get_object(sheet, "Cells")->get("Item", {row, column}), "Cells.Item");
 }
 
-// Deleting is best effort: whatever fails here must not stop the run.
 void delete_data_rows(automation::Object& table) {
-  try {
-    if (as_int(get_object(table, "ListRows")->get("Count"), "ListRows.Count") > 0)
-      get_object(table, "DataBodyRange")->call("Delete");
-  } catch (const std::exception&) {
-  }
+  if (as_int(get_object(table, "ListRows")->get("Count"), "ListRows.Count") > 0)
+    get_object(table, "DataBodyRange")->call("Delete");
 }
 
-// Old rows go first; the table may not exist yet.
+// Old rows go first. The table may not exist yet, and whatever fails here must not stop the run.
 void clear_rows(automation::Object& sheet) {
   try {
     delete_data_rows(*as_object(get_object(sheet, "ListObjects")->get("Item", {table_name}),
