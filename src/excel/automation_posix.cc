@@ -2,8 +2,6 @@
 // Unix socket. Every get/put/call is one request and one answer.
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "excel/automation.h"
@@ -107,22 +105,11 @@ ObjectRef get_active_object(std::string_view prog_id) {
   if (prog_id != excel_prog_id)
     throw Error("no running object for " + std::string(prog_id) +
                 ": only Excel.Application is available here (the stand-in Excel)");
-  const std::string folder = wire::runtime_folder();
-  try {
-    if (!wire::check_private_folder(folder)) not_running(prog_id, "the stand-in is not running");
-  } catch (const wire::WireError& error) {
-    not_running(prog_id, error.what());
-  }
   int fd = -1;
   try {
-    fd = wire::connect_socket(wire::socket_path(folder));
+    fd = wire::connect_to_standin();
   } catch (const wire::WireError& error) {
     not_running(prog_id, error.what());
-  }
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ECONNREFUSED)
-      not_running(prog_id, "the stand-in is not running");
-    not_running(prog_id, std::string("cannot connect to the stand-in: ") + std::strerror(errno));
   }
   auto connection = std::make_shared<Connection>();
   connection->fd = fd;

@@ -237,4 +237,13 @@ int connect_socket(const std::string& path) {
   return fd;
 }
 
+int connect_to_standin() {
+  const std::string folder = runtime_folder();
+  if (!check_private_folder(folder)) throw NotRunning("the stand-in is not running");
+  const int fd = connect_socket(socket_path(folder));
+  if (fd >= 0) return fd;
+  if (errno == ENOENT || errno == ECONNREFUSED) throw NotRunning("the stand-in is not running");
+  throw WireError(std::string("cannot connect to the stand-in: ") + std::strerror(errno));
+}
+
 }  // namespace automation::wire

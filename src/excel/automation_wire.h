@@ -27,6 +27,12 @@ class BadMessage : public WireError {
   using WireError::WireError;
 };
 
+// No stand-in is listening for this user.
+class NotRunning : public WireError {
+ public:
+  using WireError::WireError;
+};
+
 // Larger messages are refused before anything is allocated for them.
 constexpr std::size_t max_message_size = 16 * 1024 * 1024;
 
@@ -61,5 +67,8 @@ std::string socket_path(const std::string& folder);
 
 // A connected stream socket; -1 with errno set when connect() failed.
 int connect_socket(const std::string& path);
+// A connection to this user's running stand-in. Throws NotRunning when none runs, WireError for
+// an unsafe folder or any other failure to connect.
+int connect_to_standin();
 
 }  // namespace automation::wire

@@ -51,13 +51,10 @@ json read_state(int argc, char** argv) {
 struct Session {
   int fd = -1;
   Session() {
-    const std::string folder = wire::runtime_folder();
-    if (!wire::check_private_folder(folder)) throw CommandError("no Excel stand-in is running");
-    fd = wire::connect_socket(wire::socket_path(folder));
-    if (fd < 0) {
-      if (errno == ENOENT || errno == ECONNREFUSED)
-        throw CommandError("no Excel stand-in is running");
-      throw CommandError(std::string("cannot reach the Excel stand-in: ") + std::strerror(errno));
+    try {
+      fd = wire::connect_to_standin();
+    } catch (const wire::NotRunning&) {
+      throw CommandError("no Excel stand-in is running");
     }
   }
   ~Session() { ::close(fd); }
