@@ -24,8 +24,9 @@ InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_nam
   row.buyer = get(xml, ".//ram:BuyerTradeParty/ram:Name");
   row.net = get(xml, ".//ram:TaxBasisTotalAmount");
   row.tax = get(xml, ".//ram:TaxTotalAmount");
-  row.gross = get(xml, ".//ram:GrandTotalAmount");
-  row.currency = attribute(xml, find_first(xml, ".//ram:GrandTotalAmount"), "currencyID");
+  const auto grand_total = find_first(xml, ".//ram:GrandTotalAmount");
+  row.gross = text(xml, grand_total);
+  row.currency = attribute(xml, grand_total, "currencyID");
   row.iban = get(xml, ".//ram:IBANID");
   row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString"));
   row.file_name = file_name;

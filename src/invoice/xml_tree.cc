@@ -234,9 +234,12 @@ std::int64_t find_first(const XmlDocument& document, std::string_view path) {
   return -1;
 }
 
-std::string get(const XmlDocument& document, std::string_view path) {
-  const auto element = find_first(document, path);
+std::string text(const XmlDocument& document, std::int64_t element) {
   return element < 0 ? std::string() : document.elements[element].text;
+}
+
+std::string get(const XmlDocument& document, std::string_view path) {
+  return text(document, find_first(document, path));
 }
 
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name) {

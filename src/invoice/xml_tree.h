@@ -50,6 +50,9 @@ XmlDocument parse_xml(std::string_view bytes);
 // namespaces (ram, rsm, udt); the document's own prefixes play no part.
 std::int64_t find_first(const XmlDocument& document, std::string_view path);
 
+// The text of `element` (character data before its first child), or "" for -1.
+std::string text(const XmlDocument& document, std::int64_t element);
+
 // The text of the element that `path` selects first, or "" when nothing matches.
 std::string get(const XmlDocument& document, std::string_view path);
 
