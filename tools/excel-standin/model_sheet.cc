@@ -134,12 +134,6 @@ bool parse_range(std::string_view text, Rect& rect) {
 
 std::string cell_name(int row, int column) { return column_name(column) + std::to_string(row); }
 
-std::string range_name(const Rect& rect) {
-  const std::string first = cell_name(rect.top, rect.left);
-  if (rect.rows() == 1 && rect.columns() == 1) return first;
-  return first + ":" + cell_name(rect.bottom, rect.right);
-}
-
 bool same_name(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [](char x, char y) { return lower(x) == lower(y); });

@@ -84,7 +84,6 @@ int column_number(std::string_view letters);  // 0 when not a valid column name
 bool parse_cell(std::string_view text, int& row, int& column);
 bool parse_range(std::string_view text, Rect& rect);  // "A1", "A1:K3", "$A$1", "A:C", "2:5"
 std::string cell_name(int row, int column);
-std::string range_name(const Rect& rect);  // "A1" or "A1:K3"
 
 bool same_name(std::string_view a, std::string_view b);  // Excel's case-insensitive compare
 bool intersects(const Rect& a, const Rect& b);
