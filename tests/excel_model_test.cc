@@ -13,6 +13,7 @@
 
 #include "excel_model.h"
 #include "excel_states.h"
+#include "model_xlsx.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ using automation::Null;
 using automation::ObjectRef;
 using automation::Value;
 using nlohmann::json;
-namespace xl = excel_model::constants;
+namespace xl = excel;
 
 ObjectRef object(const Value& value) { return automation::as_object(value, "result"); }
 

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "excel/active_object.h"
 #include "excel/automation.h"
 #include "excel/automation_wire.h"
 #include "standin_process.h"

@@ -1,5 +1,6 @@
-// Late-bound automation: the small slice of COM's IDispatch that the Excel table needs.
-// On Windows it is real COM; on Linux it speaks to the stand-in Excel (tools/excel-standin).
+// Late-bound automation: the small slice of COM's IDispatch that the Excel table needs, as a
+// portable vocabulary of values and objects. The platform's way to reach a running object is
+// in active_object.h.
 #pragma once
 
 #include <cstdint>
@@ -72,9 +73,6 @@ class Object {
   virtual void put(std::string_view name, const Value& value, const Args& args = {}) = 0;
   virtual Value call(std::string_view name, const Args& args = {}) = 0;
 };
-
-// The running object registered under prog_id; fails when there is none.
-ObjectRef get_active_object(std::string_view prog_id);
 
 // Accessors that fail with a clear description when a value has another type.
 ObjectRef as_object(const Value& value, std::string_view what);

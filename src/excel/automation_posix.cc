@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "excel/automation.h"
+#include "excel/active_object.h"
 #include "excel/automation_wire.h"
 
 namespace automation {

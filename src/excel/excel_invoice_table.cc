@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "excel/active_object.h"
+#include "excel/excel_constants.h"
+
 using automation::Args;
 using automation::as_int;
 using automation::as_object;
@@ -10,9 +13,6 @@ using automation::ObjectRef;
 namespace {
 
 constexpr const char* table_name = "ZUGFERD";
-constexpr std::int32_t xlUp = -4162;
-constexpr std::int32_t xlSrcRange = 1;
-constexpr std::int32_t xlYes = 1;
 
 ObjectRef get_object(automation::Object& object, const char* name, const Args& args = {}) {
   return as_object(object.get(name, args), name);
@@ -48,13 +48,13 @@ void write_header(automation::Object& sheet) {
 // Over column A down to its last filled cell, A to K, with row 1 as the header row.
 void create_table(automation::Object& sheet, automation::Object& list_objects) {
   const auto bottom_row = as_int(get_object(sheet, "Rows")->get("Count"), "Rows.Count");
-  const auto last_row =
-      as_int(as_object(cell(sheet, bottom_row, 1)->get("End", {xlUp}), "End")->get("Row"), "Row");
+  const auto last_row = as_int(
+      as_object(cell(sheet, bottom_row, 1)->get("End", {excel::xlUp}), "End")->get("Row"), "Row");
   const auto table_range =
       get_object(sheet, "Range", {cell(sheet, 1, 1), cell(sheet, last_row, 11)});
-  const auto table =
-      as_object(list_objects.call("Add", {xlSrcRange, table_range, automation::Null{}, xlYes}),
-                "ListObjects.Add");
+  const auto table = as_object(
+      list_objects.call("Add", {excel::xlSrcRange, table_range, automation::Null{}, excel::xlYes}),
+      "ListObjects.Add");
   table->put("Name", std::string(table_name));
   // Excel gives a table made from the header row alone one blank data row; without removing
   // it the first invoice would land in row 3 below an empty row.

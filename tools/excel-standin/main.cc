@@ -15,6 +15,7 @@
 #include "excel/automation_wire.h"
 #include "excel_model.h"
 #include "model_state.h"
+#include "model_xlsx.h"
 #include "server.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Writes the active workbook as a real .xlsx so that what an import produced can be opened in
 // Excel or LibreOffice.
+#include "model_xlsx.h"
+
 #include <xlsxwriter.h>
 
 #include <algorithm>

@@ -16,7 +16,7 @@ using automation::Array;
 using automation::Error;
 using automation::ObjectRef;
 using automation::Value;
-namespace xl = constants;
+namespace xl = excel;
 
 // Reading or filling more cells than this at once is refused instead of exhausting memory.
 constexpr long long max_cells_at_once = 1LL << 22;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "excel/automation.h"
+#include "excel/excel_constants.h"
 
 namespace excel_model {
 
@@ -29,22 +30,5 @@ nlohmann::json default_state();
 
 // The Excel.Application object. Every object reached from it keeps the instance alive.
 automation::ObjectRef application(std::shared_ptr<Instance> instance);
-
-// Writes the active workbook of a state as a real .xlsx file (chart sheets are left out).
-void save_xlsx(const nlohmann::json& state, const std::string& path);
-
-// Excel's enumeration values, as callers pass them.
-namespace constants {
-constexpr std::int32_t xlSrcRange = 1;
-constexpr std::int32_t xlGuess = 0;
-constexpr std::int32_t xlYes = 1;
-constexpr std::int32_t xlNo = 2;
-constexpr std::int32_t xlUp = -4162;
-constexpr std::int32_t xlDown = -4121;
-constexpr std::int32_t xlToLeft = -4159;
-constexpr std::int32_t xlToRight = -4161;
-constexpr std::int32_t xlShiftUp = -4162;
-constexpr std::int32_t xlShiftToLeft = -4159;
-}  // namespace constants
 
 }  // namespace excel_model
