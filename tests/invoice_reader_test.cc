@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cii_invoice.h"
+#include "fails_with.h"
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -62,11 +63,29 @@ TEST(ReadInvoiceXml, MissingValuesAreEmpty) {
   only_file_name.file_name = "x.pdf";
   EXPECT_EQ(read_invoice_xml(cii_xml(other_version), "x.pdf"), only_file_name);
 
-  Invoice no_currency;
-  no_currency.currency = "";
-  no_currency.date = "";
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").currency, "");
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").date, "");
+  Invoice no_date;
+  no_date.date = "";
+  EXPECT_EQ(read_invoice_xml(cii_xml(no_date), "x.pdf").date, "");
+}
+
+TEST(ReadInvoiceXml, CurrencyOfTheGrandTotalElseTheInvoiceCurrency) {
+  const struct {
+    const char* currency_id;
+    const char* invoice_currency;
+    const char* expected;
+  } cases[] = {
+      {"CHF", "EUR", "CHF"},
+      {"", "USD", "USD"},
+      {"GBP", "", "GBP"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.currency_id) + "/" + c.invoice_currency);
+    Invoice invoice;
+    invoice.currency = c.currency_id;
+    invoice.invoice_currency = c.invoice_currency;
+    EXPECT_EQ(read_invoice_xml(cii_xml(invoice), "x.pdf").currency, c.expected);
+  }
 }
 
 TEST(ReadInvoiceXml, FirstOccurrenceAnywhereWins) {
@@ -120,6 +139,18 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
       {"no content stream",
        {{"x.xml", "x.xml", "x.xml", std::nullopt, std::nullopt}},
        std::nullopt},
+      {"a file specification without content does not displace",
+       {attachment("1.xml", a), {"2.xml", "2.xml", "2.xml", std::nullopt, std::nullopt}},
+       "A"},
+      {"a repeated name gives its first content",
+       {attachment("x.xml", a), attachment("x.xml", b)},
+       "A"},
+      {"a repeated name keeps the place where it first appears",
+       {attachment("a.xml", a), attachment("b.xml", b), attachment("a.xml", a)},
+       "B"},
+      {"a repeated name whose first content is empty",
+       {attachment("x.xml", ""), attachment("x.xml", a)},
+       std::nullopt},
       {"name tree with kids",
        {attachment("1.xml", a), attachment("2.xml", b)},
        "B",
@@ -158,12 +189,7 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      read_invoice(dir / c.name);
-      ADD_FAILURE() << "read without failure";
-    } catch (const std::exception& failure) {
-      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
-    }
+    EXPECT_TRUE(fails_with([&] { read_invoice(dir / c.name); }, c.description));
   }
 }
 

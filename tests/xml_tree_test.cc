@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fails_with.h"
+
 namespace {
 
 const std::string ram_uri =
@@ -75,6 +77,14 @@ TEST(XmlGet, FollowsThePathRules) {
       {"internal entity",
        invoice("<ram:IBANID>&co;</ram:IBANID>", "<!DOCTYPE r [<!ENTITY co \"Firma\">]>"),
        ".//ram:IBANID", "Firma"},
+      {"entity declared through an internal parameter entity",
+       invoice("<ram:IBANID>&co;</ram:IBANID>",
+               "<!DOCTYPE r [<!ENTITY % decl \"<!ENTITY co 'Firma'>\"> %decl;]>"),
+       ".//ram:IBANID", "Firma"},
+      {"entity declared after a parameter entity reference",
+       invoice("<ram:IBANID>&co;</ram:IBANID>",
+               "<!DOCTYPE r [<!ENTITY % empty \"\"> %empty; <!ENTITY co \"Firma\">]>"),
+       ".//ram:IBANID", "Firma"},
       {"nothing trimmed", invoice("<ram:IBANID>\n  DE 6 \t\n</ram:IBANID>"), ".//ram:IBANID",
        "\n  DE 6 \t\n"},
       {"no match", invoice("<ram:Other>x</ram:Other>"), ".//ram:IBANID", ""},
@@ -117,6 +127,8 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
   std::string no_declaration = text.substr(text.find("?>") + 2);
   no_declaration.replace(no_declaration.find('\xE4'), 1, "\xC3\xA4");
   auto utf16_text = declared("UTF-16");
+  std::string latin1_declared_utf8 = declared("ISO-8859-1");
+  latin1_declared_utf8.replace(latin1_declared_utf8.find('\xE4'), 1, "\xC3\xA4");
 
   const struct {
     const char* label;
@@ -129,6 +141,9 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
       {"windows-1252", declared("windows-1252")},
       {"UTF-16LE with BOM", utf16(utf16_text, true)},
       {"UTF-16BE with BOM", utf16(utf16_text, false)},
+      {"UTF-8 BOM beats a Latin-1 declaration", "\xEF\xBB\xBF" + latin1_declared_utf8},
+      {"UTF-16LE BOM beats a Latin-1 declaration", utf16(declared("ISO-8859-1"), true)},
+      {"UTF-16BE BOM beats a UTF-8 declaration", utf16(declared("UTF-8"), false)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -140,7 +155,7 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
   auto latin_9 = declared("iso-8859-15");
   latin_9.replace(latin_9.find('\xE4'), 1, "\xA4");
   EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name"), "B\u20accker");
-  EXPECT_THROW(parse_xml(declared("EBCDIC-XYZ")), XmlError);
+  EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(declared("EBCDIC-XYZ")); }, "encoding"));
   auto ascii = declared("US-ASCII");
   ascii.replace(ascii.find('\xE4'), 1, "ae");
   EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name"), "Baecker");
@@ -163,7 +178,16 @@ TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
        "external entity file:///etc/passwd"},
       {"external parameter entity",
        invoice("<ram:ID>x</ram:ID>", "<!DOCTYPE r [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext;]>"),
-       "external entity %ext;"},
+       "external entity x.dtd"},
+      {"external parameter entity named like the external subset",
+       invoice("<ram:ID>x</ram:ID>",
+               "<!DOCTYPE r SYSTEM \"x.dtd\" [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext;]>"),
+       "external entity x.dtd"},
+      {"external entity declared through a parameter entity",
+       invoice("<ram:ID>&ext;</ram:ID>",
+               "<!DOCTYPE r [<!ENTITY % decl \"<!ENTITY ext SYSTEM 'http://example.com/'>\">"
+               " %decl;]>"),
+       "external entity http://example.com/"},
       {"mismatched tag", invoice("<ram:ID>x</ram:IBANID>"), "mismatched tag at line 1"},
       {"not XML at all", "%PDF-1.7", "unclosed token"},
       {"unbound prefix", "<a:r/>", "unbound prefix"},
@@ -184,12 +208,7 @@ TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      parse_xml(c.xml);
-      ADD_FAILURE() << "parsed without failure";
-    } catch (const XmlError& failure) {
-      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
-    }
+    EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(c.xml); }, c.description));
   }
 }
 

@@ -27,6 +27,8 @@ InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_nam
   const auto grand_total = find_first(xml, ".//ram:GrandTotalAmount");
   row.gross = text(xml, grand_total);
   row.currency = attribute(xml, grand_total, "currencyID");
+  // Most invoices state their currency only as the invoice currency code.
+  if (row.currency.empty()) row.currency = get(xml, ".//ram:InvoiceCurrencyCode");
   row.iban = get(xml, ".//ram:IBANID");
   row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString"));
   row.file_name = file_name;

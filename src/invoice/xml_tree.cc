@@ -7,7 +7,6 @@
 #include <climits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
 #include "invoice/text.h"
@@ -38,7 +37,7 @@ struct Builder {
   XmlDocument document;
   std::vector<OpenElement> open;  // a heap stack, so deep nesting cannot exhaust ours
   std::optional<std::string> failure;
-  std::set<std::string, std::less<>> external_parameter_entities;
+  std::optional<std::string> external_subset;  // the DOCTYPE's system identifier, until passed
 
   std::uint32_t intern(std::string_view name) {
     if (const auto known = document.name_ids.find(name); known != document.name_ids.end())
@@ -89,29 +88,24 @@ void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int is_paramete
                (is_parameter_entity ? "%" : "&") + name + ";");
 }
 
-int XMLCALL on_external_entity(XML_Parser parser, const XML_Char*, const XML_Char*,
+void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char* system_id, const XML_Char*,
+                        int) {
+  if (system_id != nullptr) static_cast<Builder*>(data)->external_subset = system_id;
+}
+
+// Expat asks here for every external entity, and once for the external DTD subset. Nothing is
+// ever fetched: the subset is passed over (its declarations are simply unknown), every other
+// external entity fails the parse.
+int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const XML_Char*,
                                const XML_Char* system_id, const XML_Char*) {
   auto& builder = *static_cast<Builder*>(XML_GetUserData(parser));
-  builder.failure =
-      std::string("reference to external entity ") + (system_id != nullptr ? system_id : "");
+  const std::string_view id = system_id != nullptr ? system_id : "";
+  if (context == nullptr && builder.external_subset && *builder.external_subset == id) {
+    builder.external_subset.reset();
+    return XML_STATUS_OK;
+  }
+  builder.failure = "reference to external entity " + std::string(id);
   return XML_STATUS_ERROR;
-}
-
-void XMLCALL on_entity_declaration(void* data, const XML_Char* name, int is_parameter_entity,
-                                   const XML_Char*, int, const XML_Char*, const XML_Char* system_id,
-                                   const XML_Char*, const XML_Char*) {
-  if (is_parameter_entity && system_id != nullptr)
-    static_cast<Builder*>(data)->external_parameter_entities.insert(name);
-}
-
-// Parameter entities are never read, and expat passes their references here unexpanded. A
-// reference to an external one would pull in outside content, so it fails like any other.
-void XMLCALL on_unhandled(void* data, const XML_Char* text, int length) {
-  const std::string_view markup(text, static_cast<std::size_t>(length));
-  if (markup.size() < 3 || markup.front() != '%' || markup.back() != ';') return;
-  auto& builder = *static_cast<Builder*>(data);
-  if (builder.external_parameter_entities.contains(markup.substr(1, markup.size() - 2)))
-    builder.fail("reference to external entity " + std::string(markup));
 }
 
 // Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself. These two single-byte encodings
@@ -151,6 +145,14 @@ int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info)
   return XML_STATUS_OK;
 }
 
+// A byte order mark decides the encoding, whatever the declaration says; handing expat the
+// encoding makes it pass over the declared one.
+const char* encoding_from_byte_order_mark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) return "UTF-16";
+  return nullptr;
+}
+
 std::string describe_position(XML_Parser parser) {
   return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
@@ -185,18 +187,20 @@ std::int64_t descend(const XmlDocument& document, std::uint32_t element,
 XmlDocument parse_xml(std::string_view bytes) {
   Builder builder;
   const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreateNS(nullptr, namespace_separator), &XML_ParserFree);
+      XML_ParserCreateNS(encoding_from_byte_order_mark(bytes), namespace_separator),
+      &XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   builder.parser = parser.get();
   XML_SetUserData(parser.get(), &builder);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
   XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
+  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
   XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
-  XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
-  XML_SetDefaultHandlerExpand(parser.get(), on_unhandled);
   XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, nullptr);
-  // Parameter entity parsing stays at its default, never, so no external DTD is read.
+  // Internal parameter entities are expanded so the declarations they hold count; external ones
+  // and the external subset go to on_external_entity, which never reads them.
+  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
 
   constexpr std::size_t chunk = INT_MAX / 2;
   do {
