@@ -3,12 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cii_invoice.h"
 #include "fails_with.h"
+#include "hostile.h"
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -178,6 +181,13 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   pdf_builder::write_file(dir / "bad-xml.pdf",
                           make_pdf({attachment("x.xml", "<rsm:Invoice><a></b>")}));
   std::filesystem::create_directory(dir / "folder.pdf");
+  // Zeros decode to no XML; a content is refused without being parsed only beyond 64 MiB.
+  for (const auto& [name, size] : {std::pair{"64-mib.pdf", std::uint64_t{64} << 20},
+                                   std::pair{"64-mib-and-1.pdf", (std::uint64_t{64} << 20) + 1}}) {
+    Attachment zeros = attachment("x.xml", pdf_builder::flate_of_zeros(size));
+    zeros.filter = "/FlateDecode";
+    pdf_builder::write_file(dir / name, make_pdf({zeros}));
+  }
   const struct {
     const char* name;
     const char* description;
@@ -186,6 +196,8 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
       {"missing.pdf", "missing.pdf"},
       {"folder.pdf", "folder.pdf: is a folder, not a PDF file"},
       {"bad-xml.pdf", "XML: "},
+      {"64-mib.pdf", "XML: not well-formed"},
+      {"64-mib-and-1.pdf", "embedded file \"x.xml\": larger than 64 MiB once decoded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

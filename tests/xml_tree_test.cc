@@ -212,6 +212,57 @@ TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
   }
 }
 
+// Limits that no invoice comes near; beyond them a document would cost far more than its size.
+TEST(XmlParse, RefusesDocumentsBeyondTheLimits) {
+  const auto entities = [](int count) {
+    std::string declarations;
+    for (int i = 0; i < count; ++i)
+      declarations += "<!ENTITY e" + std::to_string(i) + " \"" + std::to_string(i) + "\">";
+    return invoice("<ram:ID>&e" + std::to_string(count - 1) + ";</ram:ID>",
+                   "<!DOCTYPE r [" + declarations + "]>");
+  };
+  const auto names = [](int count) {  // the document element's name and count - 1 more
+    std::string xml = "<r>";
+    for (int i = 1; i < count; ++i) xml += "<n" + std::to_string(i) + "/>";
+    return xml + "</r>";
+  };
+  const auto start_tag = [](std::size_t size) {
+    std::string xml = "<r><a";
+    for (int i = 0; xml.size() < size; ++i)
+      xml += " a" + std::to_string(i) + "=\"" + std::string(1000, 'v') + "\"";
+    return xml + "/></r>";
+  };
+  // 65 references to 4 MiB: an expansion that stays under expat's own amplification limit.
+  std::string references;
+  for (int i = 0; i < 65; ++i) references += "&big;";
+  const auto much_text =
+      invoice("<ram:ID>" + references + "</ram:ID>",
+              "<!DOCTYPE r [<!ENTITY big \"" + std::string(std::size_t{4} << 20, 'x') + "\">]>");
+
+  const struct {
+    const char* label;
+    std::string xml;
+    const char* description;  // nullptr: parses
+  } cases[] = {
+      {"1000 entities", entities(1000), nullptr},
+      {"1001 entities", entities(1001), "the document declares more than 1000 entities"},
+      {"100000 names", names(100'000), nullptr},
+      {"100001 names", names(100'001), "the document uses more than 100000 different names"},
+      {"a start tag of 3 MiB", start_tag(std::size_t{3} << 20), nullptr},
+      {"a start tag of 5 MiB", start_tag(std::size_t{5} << 20),
+       "a single piece of markup is larger than 4 MiB"},
+      {"a text of 8 MiB", "<r>" + std::string(std::size_t{8} << 20, 'x') + "</r>", nullptr},
+      {"text beyond 256 MiB", much_text, "the document's text is larger than 256 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.description != nullptr)
+      EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(c.xml); }, c.description));
+    else
+      EXPECT_NO_THROW(parse_xml(c.xml));
+  }
+}
+
 TEST(XmlParse, ExternalDtdIsNotLoadedAndNotNeeded) {
   const auto xml = parse_xml(
       invoice("<ram:ID>R-9</ram:ID>", "<!DOCTYPE rsm:Root SYSTEM \"/nonexistent/invoice.dtd\">"));

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "invoice/pdf_attachments.h"
-#include "invoice/text.h"
+#include "invoice/utf8_path.h"
 #include "invoice/xml_tree.h"
 
 std::string date_form(std::string value) {
