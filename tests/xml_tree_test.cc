@@ -13,6 +13,7 @@ const std::string ram_uri =
     "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
 const std::string rsm_uri = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
 const std::string udt_uri = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
+const XmlNamespace ns[] = {{"ram", ram_uri}, {"rsm", rsm_uri}, {"udt", udt_uri}};
 
 // A document element declaring the three invoice prefixes around body.
 std::string invoice(const std::string& body, const std::string& prolog = "") {
@@ -91,15 +92,23 @@ TEST(XmlGet, FollowsThePathRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(get(parse_xml(c.xml), c.path), c.expected);
+    EXPECT_EQ(get(parse_xml(c.xml), c.path, ns), c.expected);
   }
+}
+
+TEST(XmlGet, PrefixesComeFromTheGivenMap) {
+  const auto xml = parse_xml("<r xmlns:a=\"urn:x\"><a:b>v</a:b></r>");
+  const XmlNamespace q[] = {{"q", "urn:x"}};
+  EXPECT_EQ(get(xml, ".//q:b", q), "v");
+  EXPECT_TRUE(fails_with<std::invalid_argument>([&] { get(xml, ".//a:b", q); },
+                                                "without a known namespace prefix: a:b"));
 }
 
 TEST(XmlGet, AttributeInNoNamespace) {
   const auto xml = parse_xml(invoice(
       "<ram:GrandTotalAmount p:currencyID=\"USD\" xmlns:p=\"urn:p\">1</ram:GrandTotalAmount>"
       "<ram:GrandTotalAmount currencyID=\"EUR\">2</ram:GrandTotalAmount>"));
-  const auto first = find_first(xml, ".//ram:GrandTotalAmount");
+  const auto first = find_first(xml, ".//ram:GrandTotalAmount", ns);
   EXPECT_EQ(attribute(xml, first, "currencyID"), "");
   EXPECT_EQ(attribute(xml, first + 1, "currencyID"), "EUR");
   EXPECT_EQ(attribute(xml, -1, "currencyID"), "");
@@ -147,18 +156,18 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name"), "B\u00e4cker");
+    EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name", ns), "B\u00e4cker");
   }
   auto euro = declared("windows-1252");
   euro.replace(euro.find('\xE4'), 1, "\x80");
-  EXPECT_EQ(get(parse_xml(euro), ".//ram:Name"), "B\u20accker");
+  EXPECT_EQ(get(parse_xml(euro), ".//ram:Name", ns), "B\u20accker");
   auto latin_9 = declared("iso-8859-15");
   latin_9.replace(latin_9.find('\xE4'), 1, "\xA4");
-  EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name"), "B\u20accker");
+  EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name", ns), "B\u20accker");
   EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(declared("EBCDIC-XYZ")); }, "encoding"));
   auto ascii = declared("US-ASCII");
   ascii.replace(ascii.find('\xE4'), 1, "ae");
-  EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name"), "Baecker");
+  EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name", ns), "Baecker");
 }
 
 TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
@@ -266,7 +275,7 @@ TEST(XmlParse, RefusesDocumentsBeyondTheLimits) {
 TEST(XmlParse, ExternalDtdIsNotLoadedAndNotNeeded) {
   const auto xml = parse_xml(
       invoice("<ram:ID>R-9</ram:ID>", "<!DOCTYPE rsm:Root SYSTEM \"/nonexistent/invoice.dtd\">"));
-  EXPECT_EQ(get(xml, ".//ram:ID"), "R-9");
+  EXPECT_EQ(get(xml, ".//ram:ID", ns), "R-9");
 }
 
 TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
@@ -277,8 +286,8 @@ TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
   for (int i = 0; i < depth; ++i) xml += "</ram:Note>";
   xml += "</r>";
   const auto document = parse_xml(xml);
-  EXPECT_EQ(get(document, ".//ram:IBANID"), "DE7");
-  EXPECT_EQ(get(document, ".//ram:Note/ram:IBANID"), "DE7");
+  EXPECT_EQ(get(document, ".//ram:IBANID", ns), "DE7");
+  EXPECT_EQ(get(document, ".//ram:Note/ram:IBANID", ns), "DE7");
 }
 
 }  // namespace

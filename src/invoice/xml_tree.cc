@@ -15,17 +15,6 @@ namespace {
 // Expat joins namespace URI and local name with this character; it cannot occur in either.
 constexpr char namespace_separator = '\x01';
 
-struct Prefix {
-  std::string_view prefix;
-  std::string_view uri;
-};
-
-constexpr std::array<Prefix, 3> invoice_namespaces = {{
-    {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
-    {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
-    {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
-}};
-
 // Limits that no real invoice comes near, so that no document costs more than a small multiple
 // of its size in time and memory, expat's own tables included.
 constexpr std::size_t max_entity_declarations = 1000;
@@ -204,16 +193,15 @@ std::string describe_position(XML_Parser parser) {
 }
 
 // The expanded name that a prefixed path step stands for.
-std::string expand(std::string_view step) {
+std::string expand(std::string_view step, XmlNamespaces namespaces) {
   const auto colon = step.find(':');
   if (colon != std::string_view::npos) {
-    for (const auto& ns : invoice_namespaces) {
+    for (const auto& ns : namespaces) {
       if (ns.prefix == step.substr(0, colon))
         return std::string(ns.uri) + namespace_separator + std::string(step.substr(colon + 1));
     }
   }
-  throw std::invalid_argument("path step without an invoice namespace prefix: " +
-                              std::string(step));
+  throw std::invalid_argument("path step without a known namespace prefix: " + std::string(step));
 }
 
 std::int64_t descend(const XmlDocument& document, std::uint32_t element,
@@ -274,13 +262,14 @@ XmlDocument parse_xml(std::string_view bytes) {
   return std::move(builder.document);
 }
 
-std::int64_t find_first(const XmlDocument& document, std::string_view path) {
+std::int64_t find_first(const XmlDocument& document, std::string_view path,
+                        XmlNamespaces namespaces) {
   if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
   path.remove_prefix(3);
   std::vector<std::uint32_t> steps;
   while (true) {
     const auto slash = path.find('/');
-    const auto id = document.name_ids.find(expand(path.substr(0, slash)));
+    const auto id = document.name_ids.find(expand(path.substr(0, slash), namespaces));
     if (id == document.name_ids.end()) return -1;  // no element has that name
     steps.push_back(id->second);
     if (slash == std::string_view::npos) break;
@@ -307,8 +296,8 @@ std::string text(const XmlDocument& document, std::int64_t element) {
   return element < 0 ? std::string() : text_of(document, document.elements[element].text);
 }
 
-std::string get(const XmlDocument& document, std::string_view path) {
-  return text(document, find_first(document, path));
+std::string get(const XmlDocument& document, std::string_view path, XmlNamespaces namespaces) {
+  return text(document, find_first(document, path, namespaces));
 }
 
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name) {

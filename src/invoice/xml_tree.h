@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,15 +57,23 @@ struct XmlDocument {
 // from a document of reasonable size.
 XmlDocument parse_xml(std::string_view bytes);
 
-// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of the invoice
-// namespaces (ram, rsm, udt); the document's own prefixes play no part.
-std::int64_t find_first(const XmlDocument& document, std::string_view path);
+// A prefix that paths use, and the namespace URI it stands for.
+struct XmlNamespace {
+  std::string_view prefix;
+  std::string_view uri;
+};
+using XmlNamespaces = std::span<const XmlNamespace>;
+
+// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of
+// `namespaces`; the document's own prefixes play no part.
+std::int64_t find_first(const XmlDocument& document, std::string_view path,
+                        XmlNamespaces namespaces);
 
 // The text of `element` (character data before its first child), or "" for -1.
 std::string text(const XmlDocument& document, std::int64_t element);
 
 // The text of the element that `path` selects first, or "" when nothing matches.
-std::string get(const XmlDocument& document, std::string_view path);
+std::string get(const XmlDocument& document, std::string_view path, XmlNamespaces namespaces);
 
 // The attribute `name` (in no namespace) of `element`, or "".
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name);
