@@ -99,12 +99,13 @@ EmbeddedFiles embedded_files(QPDF& pdf) {
 // so a small stream that inflates to gigabytes costs no more than the limit.
 class BoundedText : public Pipeline {
  public:
-  explicit BoundedText(std::string& text) : Pipeline("embedded file", nullptr), text_(text) {}
+  BoundedText(std::string& text, std::string too_large)
+      : Pipeline("embedded file", nullptr), text_(text), too_large_(std::move(too_large)) {}
 
   void write(unsigned char const* data, size_t length) override {
     if (length > max_content_size - text_.size()) {
       exceeded = true;
-      throw std::length_error("decoded content is larger than the limit");
+      throw std::runtime_error(too_large_);
     }
     text_.append(reinterpret_cast<const char*>(data), length);
   }
@@ -114,29 +115,27 @@ class BoundedText : public Pipeline {
 
  private:
   std::string& text_;
+  std::string too_large_;
 };
 
-// The stream's content with every lossless filter undone. Lossy image filters are never
+// The entry's first content with every lossless filter undone. Lossy image filters are never
 // decoded: an invoice XML is never an image, and decoding one costs gigabytes.
 std::string decoded(const Entry& entry) {
   auto stream = entry.contents.front();
-  const auto fail = [&](const std::string& what) {
-    throw std::runtime_error("embedded file \"" + entry.name + "\": " + what);
+  const auto describe = [&](const std::string& what) {
+    return "embedded file \"" + entry.name + "\": " + what;
   };
   std::string text;
-  BoundedText sink(text);
+  BoundedText sink(text, describe("larger than 64 MiB once decoded"));
   bool filtered = false;
-  bool complete = false;
-  try {
-    complete = stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false);
-  } catch (const std::length_error&) {
-    if (!sink.exceeded) throw;
-  }
-  if (sink.exceeded) fail("larger than 64 MiB once decoded");
-  if (!complete) fail("its data cannot be decoded");
+  // qpdf may pass the pipeline's failure on, or report it only as an incomplete decoding.
+  const bool complete =
+      stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false);
+  if (sink.exceeded) throw std::runtime_error(describe("larger than 64 MiB once decoded"));
+  if (!complete) throw std::runtime_error(describe("its data cannot be decoded"));
   if (!filtered)
-    fail("encoded with a filter that is not read: " +
-         stream.getDict().getKey("/Filter").unparseResolved());
+    throw std::runtime_error(describe("encoded with a filter that is not read: " +
+                                      stream.getDict().getKey("/Filter").unparseResolved()));
   return text;
 }
 
