@@ -241,6 +241,13 @@ TEST(XmlParse, RefusesDocumentsBeyondTheLimits) {
       xml += " a" + std::to_string(i) + "=\"" + std::string(1000, 'v') + "\"";
     return xml + "/></r>";
   };
+  const auto declarations_of_1_mib = [](int count) {
+    std::string declarations;
+    for (int i = 0; i < count; ++i)
+      declarations +=
+          "<!ENTITY e" + std::to_string(i) + " \"" + std::string(std::size_t{1} << 20, 'x') + "\">";
+    return invoice("<ram:ID>&e0;</ram:ID>", "<!DOCTYPE r [" + declarations + "]>");
+  };
   // 65 references to 4 MiB: an expansion that stays under expat's own amplification limit.
   std::string references;
   for (int i = 0; i < 65; ++i) references += "&big;";
@@ -261,6 +268,7 @@ TEST(XmlParse, RefusesDocumentsBeyondTheLimits) {
       {"a start tag of 5 MiB", start_tag(std::size_t{5} << 20),
        "a single piece of markup is larger than 4 MiB"},
       {"a text of 8 MiB", "<r>" + std::string(std::size_t{8} << 20, 'x') + "</r>", nullptr},
+      {"declarations of 8 MiB in all", declarations_of_1_mib(8), nullptr},
       {"text beyond 256 MiB", much_text, "the document's text is larger than 256 MiB"},
   };
   for (const auto& c : cases) {

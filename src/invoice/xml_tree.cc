@@ -118,13 +118,16 @@ void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_C
                                    const XML_Char*, const XML_Char*, const XML_Char*,
                                    const XML_Char*) {
   auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
   if (++builder.entity_declarations > max_entity_declarations)
     builder.fail("the document declares more than 1000 entities");
 }
 
 void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char* system_id, const XML_Char*,
                         int) {
-  if (system_id != nullptr) static_cast<Builder*>(data)->external_subset = system_id;
+  auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
+  if (system_id != nullptr) builder.external_subset = system_id;
 }
 
 // Expat asks here for every external entity, and once for the external DTD subset. Nothing is
