@@ -221,6 +221,8 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
        "is not a regular file", false},
       {"device.pdf", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
        "is not a regular file", false},
+      {"link-loop.pdf", [](const fs::path& path) { fs::create_symlink(path.filename(), path); },
+       "link-loop.pdf: Too many levels of symbolic links", false},
       {"link.pdf",
        [&](const fs::path& path) {
          pdf_builder::write_file(path.parent_path() / "target", valid_pdf);
