@@ -5,6 +5,7 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -155,17 +156,17 @@ void quieten(QPDF& pdf) {
 std::optional<std::string> last_xml_attachment(const std::filesystem::path& path) {
   auto opened = open_regular_file(path);
   const auto description = path_to_utf8(path);
-  std::string bytes;  // outlives pdf: qpdf reads a memory file in place
+  std::unique_ptr<char[]> bytes;  // outlives pdf: qpdf reads a memory file in place
   QPDF pdf;
   quieten(pdf);
   if (opened.size <= max_memory_file_size) {
-    bytes.resize(static_cast<std::size_t>(opened.size));
-    const auto read = std::fread(bytes.data(), 1, bytes.size(), opened.file.get());
-    if (read != bytes.size() && std::ferror(opened.file.get()))
+    const auto size = static_cast<std::size_t>(opened.size);
+    bytes = std::make_unique_for_overwrite<char[]>(size);
+    const auto read = std::fread(bytes.get(), 1, size, opened.file.get());
+    if (read != size && std::ferror(opened.file.get()))
       throw std::runtime_error(description + ": read error");
-    bytes.resize(read);
     opened.file.reset();
-    pdf.processMemoryFile(description.c_str(), bytes.data(), bytes.size());
+    pdf.processMemoryFile(description.c_str(), bytes.get(), read);
   } else {
     pdf.processFile(description.c_str(), opened.file.release(), true);
   }
