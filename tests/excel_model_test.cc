@@ -525,6 +525,27 @@ TEST(ExcelModelListRows, AddAppendsARowAndShiftsOnlyCellsBelowTheTable) {
   EXPECT_NE(failure([&] { rows->get("Item", {0}); }), "<no error>");
 }
 
+// A ListRows object stays bound to its table, as in Excel: one fetched once serves a whole
+// import, through rows added, the data rows deleted and the table moved.
+TEST(ExcelModelListRows, HeldListRowsFollowsItsTable) {
+  const Excel excel(one_sheet({{"A3", "Nr"}, {"B3", "Betrag"}, {"A4", "alt"}},
+                              {{{"name", "ZUGFERD"}, {"range", "A3:B4"}}}));
+  const ObjectRef table = excel.table("ZUGFERD");
+  const ObjectRef rows = object(table->get("ListRows"));
+  object(object(rows->call("Add"))->get("Range"))->put("Value", array(1, 2, {1, 2}));
+  EXPECT_EQ(rows->get("Count"), Value(2));
+  object(table->get("DataBodyRange"))->call("Delete");
+  EXPECT_EQ(rows->get("Count"), Value(0));
+  excel.range("1:1")->call("Delete");  // the table moves up a row
+  const ObjectRef row = object(rows->call("Add"));
+  EXPECT_EQ(row->get("Index"), Value(1));
+  EXPECT_EQ(address(object(row->get("Range"))), "$A$3:$B$3");
+  EXPECT_EQ(excel.tables(), json::parse(R"([{"name":"ZUGFERD","range":"A2:B3"}])"));
+
+  excel.range("A2:B3")->call("Delete");  // the whole table
+  EXPECT_NE(failure([&] { rows->call("Add"); }).find("Object required"), std::string::npos);
+}
+
 TEST(ExcelModelListRows, AddRefusesToSplitAnotherTableOrLoseData) {
   struct Case {
     const char* name;
