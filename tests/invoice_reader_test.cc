@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -173,6 +175,41 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
       EXPECT_EQ(row->file_name, "invoice.pdf");
     }
   }
+}
+
+// A PDF too large to be read into memory whole is read from the disk, with the same result.
+TEST(ReadInvoice, LargePdfIsReadFromTheDisk) {
+  // A comment of 300 MiB after the header; every offset behind it moves by its size.
+  const auto pdf = make_pdf({attachment("x.xml", invoice_numbered("LARGE"))});
+  const std::size_t padding = std::size_t{300} << 20;
+  const auto header_end = pdf.find('\n') + 1;
+  auto rest = pdf.substr(header_end);
+  const auto shift = [&](std::size_t at, std::size_t digits) {
+    const auto moved = std::stoull(rest.substr(at, digits)) + padding;
+    auto text = std::to_string(moved);
+    text.insert(0, digits > text.size() ? digits - text.size() : 0, '0');
+    rest.replace(at, digits, text);
+  };
+  for (auto at = rest.find(" 00000 n"); at != std::string::npos; at = rest.find(" 00000 n", at + 1))
+    shift(at - 10, 10);
+  const auto startxref = rest.rfind("startxref\n") + 10;
+  shift(startxref, rest.find('\n', startxref) - startxref);
+
+  TempDir dir;
+  {
+    std::ofstream out(dir / "large.pdf", std::ios::binary);
+    out << pdf.substr(0, header_end) << '%';
+    const std::string line(std::size_t{1} << 20, 'x');
+    for (std::size_t written = 1; written < padding; written += line.size())
+      out.write(line.data(),
+                static_cast<std::streamsize>(std::min(line.size(), padding - written)));
+    out << rest;
+    ASSERT_TRUE(out.flush());
+  }
+  ASSERT_GT(std::filesystem::file_size(dir / "large.pdf"), padding);
+  const auto row = read_invoice(dir / "large.pdf");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->nr, "LARGE");
 }
 
 TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
