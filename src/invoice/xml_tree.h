@@ -52,9 +52,10 @@ struct XmlDocument {
 };
 
 // Parses a whole document from its bytes. Nothing outside the bytes is ever fetched: external
-// entities, an external DTD and undeclared entities fail the parse. So do more than 1,000
-// entity declarations and more than 256 MiB of text, which only entity expansion can produce
-// from a document of reasonable size.
+// entities, an external DTD and undeclared entities fail the parse. So do more than 1,000 entity
+// declarations, more than 100,000 different names, one piece of markup over 4 MiB and more than
+// 256 MiB of text: limits no invoice comes near, which keep what any document costs a small
+// multiple of its size.
 XmlDocument parse_xml(std::string_view bytes);
 
 // A prefix that paths use, and the namespace URI it stands for.
