@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "excel/active_object.h"
@@ -259,10 +258,12 @@ class VariantList {
 class DispatchObject : public Object {
  public:
   // Takes over one reference to dispatch.
-  DispatchObject(std::shared_ptr<Session> session, IDispatch* dispatch,
-                 std::optional<std::string> type, std::string origin)
+  // The type is asked for when first needed unless type_known says it is type.
+  DispatchObject(std::shared_ptr<Session> session, IDispatch* dispatch, bool type_known,
+                 std::string type, std::string origin)
       : session_(std::move(session)),
         dispatch_(dispatch),
+        type_known_(type_known),
         type_(std::move(type)),
         origin_(std::move(origin)) {}
   ~DispatchObject() override { dispatch_->Release(); }
@@ -283,12 +284,13 @@ class DispatchObject : public Object {
 
  private:
   const std::string& type() {
-    if (!type_) {
+    if (!type_known_) {
       bool definite = false;
       type_ = fetch_type(dispatch_, definite);
-      if (definite && !origin_.empty()) session_->result_types.insert_or_assign(origin_, *type_);
+      type_known_ = true;
+      if (definite && !origin_.empty()) session_->result_types.insert_or_assign(origin_, type_);
     }
-    return *type_;
+    return type_;
   }
 
   // "Range.Value" where the type is known (Excel's interfaces are "_Workbook" and the like).
@@ -342,21 +344,20 @@ class DispatchObject : public Object {
     });
     const std::string origin = type().empty() ? std::string() : type() + "." + std::string(name);
     return from_variant(*result, [&](IDispatch* dispatch) -> ObjectRef {
-      std::optional<std::string> predicted;
-      if (!origin.empty()) {
-        if (const auto found = session_->result_types.find(origin);
-            found != session_->result_types.end())
-          predicted = found->second;
-      }
+      const auto found =
+          origin.empty() ? session_->result_types.end() : session_->result_types.find(origin);
+      const bool predicted = found != session_->result_types.end();
       dispatch->AddRef();
-      return std::make_shared<DispatchObject>(session_, dispatch, std::move(predicted), origin);
+      return std::make_shared<DispatchObject>(session_, dispatch, predicted,
+                                              predicted ? found->second : std::string(), origin);
     });
   }
 
   std::shared_ptr<Session> session_;  // first in, last out: COM outlives the reference
   IDispatch* dispatch_;
-  std::optional<std::string> type_;  // empty text: the object offers no type information
-  std::string origin_;               // "Type.Member" that answered this object, if known
+  bool type_known_;
+  std::string type_;    // empty: the object offers no type information
+  std::string origin_;  // "Type.Member" that answered this object, if known
   std::map<std::string, DISPID, std::less<>> own_dispids_;  // for an object without a type
 };
 
@@ -368,7 +369,7 @@ ObjectRef wrap_dispatch(IDispatch* dispatch) {
   auto session = std::make_shared<Session>();
   if (dispatch == nullptr) return nullptr;
   dispatch->AddRef();
-  return std::make_shared<DispatchObject>(std::move(session), dispatch, std::nullopt, "");
+  return std::make_shared<DispatchObject>(std::move(session), dispatch, false, "", "");
 }
 
 }  // namespace automation::com
@@ -389,7 +390,7 @@ ObjectRef get_active_object(std::string_view prog_id) {
   result = unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
   unknown->Release();
   if (FAILED(result) || dispatch == nullptr) throw Error(describe(prog_id, "", result, nullptr));
-  return std::make_shared<com::DispatchObject>(std::move(session), dispatch, std::nullopt, "");
+  return std::make_shared<com::DispatchObject>(std::move(session), dispatch, false, "", "");
 }
 
 }  // namespace automation
