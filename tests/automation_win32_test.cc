@@ -631,9 +631,9 @@ TEST_F(ComClient, ABusyExcelIsWaitedForWhenAskedForMemberIds) {
 TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   FakeDispatch fake(L"ListRows");
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
-  EXPECT_TRUE(failure.starts_with("ListRows.Add: ")) << failure;
-  EXPECT_NE(failure.find("(0x80010001)"), std::string::npos) << failure;
-  EXPECT_TRUE(failure.ends_with("Excel was still busy after 60 seconds")) << failure;
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds: "))
+      << failure;
+  EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
   EXPECT_EQ(waited(), 60s);
   // The waits grow from 100 ms to one second each.
   ASSERT_GE(waits_.size(), 5u);

@@ -110,9 +110,9 @@ struct ExceptionInfo : EXCEPINFO {
   ExceptionInfo& operator=(const ExceptionInfo&) = delete;
 };
 
-// "what: text (code)": the server's own description, else ours, else the system's.
+// "what: [context: ]text (code)": the server's own description, else ours, else the system's.
 std::string describe(std::string_view what, std::string_view member, HRESULT result,
-                     const EXCEPINFO* info) {
+                     const EXCEPINFO* info, std::string_view context = {}) {
   HRESULT code = result;
   std::string text;
   if (result == DISP_E_EXCEPTION && info != nullptr) {
@@ -123,7 +123,9 @@ std::string describe(std::string_view what, std::string_view member, HRESULT res
   if (text.empty()) text = system_message(code);
   if (text.empty() && code != result) text = system_message(result);
   if (text.empty()) text = "the call failed";
-  return std::string(what) + ": " + text + " (" + hex(code) + ")";
+  std::string description = std::string(what) + ": ";
+  if (!context.empty()) description += std::string(context) + ": ";
+  return description + text + " (" + hex(code) + ")";
 }
 
 bool is_busy(HRESULT result, const EXCEPINFO& info) {
@@ -148,8 +150,8 @@ void call_waiting(std::string_view what, std::string_view member, Attempt attemp
     const auto waited = busy_now() - start;
     if (waited >= limit) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-      throw Error(describe(what, member, result, &info) + "; Excel was still busy after " +
-                  std::to_string(seconds) + " seconds");
+      throw Error(describe(what, member, result, &info,
+                           "Excel was still busy after " + std::to_string(seconds) + " seconds"));
     }
     busy_sleep(std::min(delay, std::chrono::ceil<std::chrono::milliseconds>(limit - waited)));
     delay = std::min(delay * 2, std::chrono::milliseconds(1000));
