@@ -482,31 +482,40 @@ TEST_F(ComClient, MemberIdsAreAskedOncePerTypeAndName) {
 }
 
 TEST_F(ComClient, NewObjectsOfAKnownOriginAreNotAskedForTheirType) {
-  // Each row hands out a new Range, as ListRow.Range does in Excel: after the first, neither its
-  // type nor its member ids cost a call.
-  FakeDispatch row(L"ListRow");
-  std::deque<FakeDispatch> ranges;
-  row.answer = [&ranges](const ReceivedCall&, VARIANT* result, EXCEPINFO*) {
-    FakeDispatch& range = ranges.emplace_back(L"Range");
-    range.AddRef();
-    result->vt = VT_DISPATCH;
-    result->pdispVal = &range;
-    return S_OK;
+  // Each row hands out a new Range, as ListRow.Range does in Excel: after the first, its type
+  // costs no call, and with a type, neither do its member ids.
+  struct Case {
+    const wchar_t* row_type;
+    const wchar_t* range_type;
+    std::size_t later_name_queries;
   };
-  const ObjectRef object = com::wrap_dispatch(&row);
-  for (int index = 0; index < 3; ++index)
-    as_object(object->get("Range"), "Range")->put("Value", index);
+  for (const Case& one : {Case{L"ListRow", L"Range", 0}, Case{L"", L"", 2}}) {
+    SCOPED_TRACE(one.row_type);
+    FakeDispatch row(one.row_type);
+    std::deque<FakeDispatch> ranges;
+    row.answer = [&](const ReceivedCall&, VARIANT* result, EXCEPINFO*) {
+      FakeDispatch& range = ranges.emplace_back(one.range_type);
+      range.AddRef();
+      result->vt = VT_DISPATCH;
+      result->pdispVal = &range;
+      return S_OK;
+    };
+    const ObjectRef object = com::wrap_dispatch(&row);
+    for (int index = 0; index < 3; ++index)
+      as_object(object->get("Range"), "Range")->put("Value", index);
 
-  ASSERT_EQ(ranges.size(), 3u);
-  EXPECT_EQ(ranges[0].type_queries, 1);
-  EXPECT_EQ(ranges[1].type_queries + ranges[2].type_queries, 0);
-  EXPECT_EQ(ranges[1].name_queries.size() + ranges[2].name_queries.size(), 0u);
-  EXPECT_EQ(row.type_queries, 1);
-  EXPECT_EQ(row.name_queries[L"Range"], 1);
-  for (const FakeDispatch& range : ranges) {
-    ASSERT_EQ(range.calls.size(), 1u);
-    EXPECT_EQ(range.calls[0].id, 6);
-    EXPECT_EQ(range.refs, 1u);
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0].type_queries, 1);
+    EXPECT_EQ(ranges[1].type_queries + ranges[2].type_queries, 0);
+    EXPECT_EQ(ranges[1].name_queries.size() + ranges[2].name_queries.size(),
+              one.later_name_queries);
+    EXPECT_EQ(row.type_queries, 1);
+    EXPECT_EQ(row.name_queries[L"Range"], 1);
+    for (const FakeDispatch& range : ranges) {
+      ASSERT_EQ(range.calls.size(), 1u);
+      EXPECT_EQ(range.calls[0].id, 6);
+      EXPECT_EQ(range.refs, 1u);
+    }
   }
 }
 

@@ -212,8 +212,9 @@ class Session {
 
   // Member ids by type name, then member name: new objects of a known type ask no more.
   std::map<std::string, std::map<std::string, DISPID, std::less<>>, std::less<>> dispids;
-  // The type of the object that "Type.Member" answered last time, so that each new Range need
-  // not be asked for its type.
+  // The type of the object that "Type.Member" answered last time (empty: it had none), so that
+  // each new Range need not be asked for its type. Excel gives each name one id across its
+  // types, so even a member that answers objects of several types finds the right ids.
   std::map<std::string, std::string, std::less<>> result_types;
 
  private:
@@ -344,7 +345,7 @@ class DispatchObject : public Object {
       return dispatch_->Invoke(id, IID_NULL, invoke_locale, flags, &params,
                                put_value != nullptr ? nullptr : result.get(), &info, &bad_argument);
     });
-    const std::string origin = type().empty() ? std::string() : type() + "." + std::string(name);
+    const std::string origin = type() + "." + std::string(name);
     return from_variant(*result, [&](IDispatch* dispatch) -> ObjectRef {
       const auto found =
           origin.empty() ? session_->result_types.end() : session_->result_types.find(origin);
