@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "excel/active_object.h"
@@ -648,6 +649,33 @@ TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   ASSERT_GE(waits_.size(), 5u);
   EXPECT_EQ(std::vector(waits_.begin(), waits_.begin() + 5),
             (std::vector<std::chrono::milliseconds>{100ms, 200ms, 400ms, 800ms, 1000ms}));
+}
+
+TEST_F(ComClient, ComIsReadyWithAMessageFilterWhileObjectsLiveAndUndoneAfter) {
+  // On a thread of its own, so that nothing else has made COM ready there.
+  std::thread([] {
+    FakeDispatch fake;
+    {
+      const ObjectRef object = com::wrap_dispatch(&fake);
+      IMessageFilter* filter = nullptr;
+      ASSERT_EQ(CoRegisterMessageFilter(nullptr, &filter), S_OK);
+      ASSERT_NE(filter, nullptr);
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 59'000, SERVERCALL_RETRYLATER), 100u);
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 60'000, SERVERCALL_RETRYLATER), DWORD(-1));
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 0, SERVERCALL_REJECTED), DWORD(-1));
+      EXPECT_EQ(filter->MessagePending(nullptr, 0, PENDINGTYPE_TOPLEVEL),
+                DWORD(PENDINGMSG_WAITDEFPROCESS));
+      CoRegisterMessageFilter(filter, nullptr);
+      filter->Release();
+    }
+    // S_FALSE here would mean that COM was left initialised.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    IMessageFilter* left = nullptr;
+    CoRegisterMessageFilter(nullptr, &left);
+    EXPECT_EQ(left, nullptr);
+    CoUninitialize();
+    EXPECT_EQ(fake.refs, 1u);
+  }).join();
 }
 
 TEST(GetActiveObject, AnUnknownProgramIsNotRegistered) {
