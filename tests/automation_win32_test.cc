@@ -689,6 +689,24 @@ TEST(GetActiveObject, AnUnknownProgramIsNotRegistered) {
   }
 }
 
+TEST(GetActiveObject, ExcelNotRunningFailsWithAClearDescription) {
+  // Without Excel (or the stand-in) registered here the ProgID is unknown; with it registered but
+  // not running, there is no running object. Either way the user reads why.
+  std::string text;
+  try {
+    get_active_object("Excel.Application");
+  } catch (const Error& error) {
+    text = error.what();
+  }
+  if (text.empty()) GTEST_SKIP() << "an Excel is running here";
+  const bool not_registered =
+      text == "Excel.Application: Excel is not installed or not registered (0x800401F3)" ||
+      text == "Excel.Application: Excel is not installed or not registered (0x80040154)";
+  const bool not_running = text.starts_with("Excel.Application: no running Excel was found") &&
+                           text.ends_with("(0x800401E3)");
+  EXPECT_TRUE(not_registered || not_running) << text;
+}
+
 // A ProgID mapped to a class of its own for the length of a test. Wine reads such mappings only
 // from HKEY_LOCAL_MACHINE; where that cannot be written, the test is skipped.
 class RegisteredProgId {
