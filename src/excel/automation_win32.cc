@@ -213,8 +213,8 @@ class Session {
   // Member ids by type name, then member name: new objects of a known type ask no more.
   std::map<std::string, std::map<std::string, DISPID, std::less<>>, std::less<>> dispids;
   // The type of the object that "Type.Member" answered last time (empty: it had none), so that
-  // each new Range need not be asked for its type. Excel gives each name one id across its
-  // types, so even a member that answers objects of several types finds the right ids.
+  // each new Range need not be asked for its type. A member that answers objects of several
+  // types (Sheets.Item) would lend the first one's type to the next; a run asks those once.
   std::map<std::string, std::string, std::less<>> result_types;
 
  private:
