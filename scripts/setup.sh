@@ -74,6 +74,10 @@ then
   [[ -z $new_sources && -z $new_list ]] || { echo "Added deb-src entries in $list_dir" >&2; update=1; }
 fi
 
+# Entries added by hand but never fetched list no source packages yet.
+if [[ $preset == windows ]] && ((!update)) && [[ -z $(apt-cache showsrc qpdf 2>/dev/null) ]]; then
+  update=1
+fi
 if ((${#missing[@]} || update)); then
   "${sudo[@]}" apt-get update -qq
 fi
