@@ -64,7 +64,7 @@ if [[ ! -f "$prefix/.complete" ]]; then
   done
   [[ -n $expat_version ]] || { echo "no expat source downloads" >&2; exit 1; }
   apt-get source -qq --download-only "qpdf=$qpdf_version" "libjpeg-turbo=$jpeg_version" \
-    >/dev/null 2>&1
+    >/dev/null
   for dsc in *.dsc; do
     dpkg-source --no-check -x "$dsc" >/dev/null
   done
