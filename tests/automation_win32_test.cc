@@ -732,10 +732,13 @@ class RegisteredProgId {
   bool registered_ = false;
 };
 
-constexpr const wchar_t* test_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3B}";
+// A class of its own for each test: CTest runs them side by side, and the running object table is
+// shared by every process in the Wine prefix.
+constexpr const wchar_t* not_running_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3B}";
+constexpr const wchar_t* running_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3D}";
 
 TEST(GetActiveObject, NoRunningObjectGivesBothReasons) {
-  const RegisteredProgId prog_id(L"ZugferdImport.NotRunning", test_clsid);
+  const RegisteredProgId prog_id(L"ZugferdImport.NotRunning", not_running_clsid);
   if (!prog_id.registered()) GTEST_SKIP() << "cannot register a ProgID here";
   try {
     get_active_object("ZugferdImport.NotRunning");
@@ -750,7 +753,7 @@ TEST(GetActiveObject, NoRunningObjectGivesBothReasons) {
 }
 
 TEST(GetActiveObject, ARegisteredRunningObjectIsReached) {
-  const RegisteredProgId prog_id(L"ZugferdImport.Running", test_clsid);
+  const RegisteredProgId prog_id(L"ZugferdImport.Running", running_clsid);
   if (!prog_id.registered()) GTEST_SKIP() << "cannot register a ProgID here";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   FakeDispatch fake;
@@ -759,7 +762,7 @@ TEST(GetActiveObject, ARegisteredRunningObjectIsReached) {
     v->bstrVal = SysAllocString(L"Microsoft Excel");
   });
   CLSID clsid;
-  CLSIDFromString(test_clsid, &clsid);
+  CLSIDFromString(running_clsid, &clsid);
   DWORD cookie = 0;
   ASSERT_EQ(RegisterActiveObject(&fake, clsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
   {
