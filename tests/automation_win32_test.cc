@@ -651,6 +651,41 @@ TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
             (std::vector<std::chrono::milliseconds>{100ms, 200ms, 400ms, 800ms, 1000ms}));
 }
 
+TEST(BusyWait, KeepsTheThreadsWindowMessagesGoing) {
+  // The real clock and wait, for one second: a single-threaded apartment that stops handling its
+  // messages while it waits can hang the calls coming in.
+  com::set_busy_wait({1s, {}, {}});
+  static int handled = 0;
+  handled = 0;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (message == WM_APP) ++handled;
+    return DefWindowProcW(window, message, w, l);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"ZugferdImportBusyWaitTest";
+  RegisterClassW(&window_class);
+  const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+
+  FakeDispatch fake(L"ListRows");
+  fake.answer = [window](const ReceivedCall&, VARIANT*, EXCEPINFO*) {
+    PostMessageW(window, WM_APP, 0, 0);
+    return RPC_E_CALL_REJECTED;
+  };
+  const std::string failure = failure_of(fake, fake.answer, "Add");
+  com::set_busy_wait({});
+  DestroyWindow(window);
+
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 1 second: "))
+      << failure;
+  EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
+  // Every refused call but the last is followed by a wait, which handles the message it posted.
+  ASSERT_GE(fake.calls.size(), 2u);
+  EXPECT_EQ(handled, static_cast<int>(fake.calls.size()) - 1);
+}
+
 TEST_F(ComClient, ComIsReadyWithAMessageFilterWhileObjectsLiveAndUndoneAfter) {
   // On a thread of its own, so that nothing else has made COM ready there.
   std::thread([] {

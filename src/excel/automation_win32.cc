@@ -151,7 +151,8 @@ void call_waiting(std::string_view what, std::string_view member, Attempt attemp
     if (waited >= limit) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
       throw Error(describe(what, member, result, &info,
-                           "Excel was still busy after " + std::to_string(seconds) + " seconds"));
+                           "Excel was still busy after " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds")));
     }
     busy_sleep(std::min(delay, std::chrono::ceil<std::chrono::milliseconds>(limit - waited)));
     delay = std::min(delay * 2, std::chrono::milliseconds(1000));
