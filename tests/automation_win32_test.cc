@@ -638,6 +638,16 @@ TEST_F(ComClient, ABusyExcelIsWaitedForWhenAskedForMemberIds) {
   EXPECT_EQ(waits_.size(), 1u);
 }
 
+TEST_F(ComClient, TheMemberLookupAndTheCallShareOneLimit) {
+  FakeDispatch fake(L"ListRows");
+  int refused = 0;
+  fake.name_answer = [&refused] { return refused++ < 3 ? RPC_E_CALL_REJECTED : S_OK; };
+  const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds"))
+      << failure;
+  EXPECT_EQ(waited(), 60s);
+}
+
 TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   FakeDispatch fake(L"ListRows");
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");

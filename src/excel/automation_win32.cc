@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "excel/active_object.h"
@@ -37,6 +38,25 @@ std::chrono::steady_clock::time_point busy_now() {
   const BusyWait& wait = busy_wait();
   return wait.now ? wait.now() : std::chrono::steady_clock::now();
 }
+
+// When the get, put or call under way began: its type and member lookups and the call itself share
+// one limit for waiting on a busy Excel.
+thread_local std::optional<std::chrono::steady_clock::time_point> call_started;
+
+class CallTimer {
+ public:
+  CallTimer() : outermost_(!call_started) {
+    if (outermost_) call_started = busy_now();
+  }
+  ~CallTimer() {
+    if (outermost_) call_started.reset();
+  }
+  CallTimer(const CallTimer&) = delete;
+  CallTimer& operator=(const CallTimer&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 // Waits while keeping this apartment's window messages going, as a single-threaded apartment
 // must.
@@ -138,7 +158,7 @@ bool is_busy(HRESULT result, const EXCEPINFO& info) {
 template <class Attempt>
 void call_waiting(std::string_view what, std::string_view member, Attempt attempt) {
   const auto limit = busy_wait().limit;
-  const auto start = busy_now();
+  const auto start = call_started.value_or(busy_now());
   auto delay = std::chrono::milliseconds(100);
   for (;;) {
     ExceptionInfo info;
@@ -179,8 +199,10 @@ class MessageFilter : public IMessageFilter {
     return SERVERCALL_ISHANDLED;
   }
   DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsed, DWORD reject_type) override {
-    if (reject_type == SERVERCALL_RETRYLATER &&
-        std::chrono::milliseconds(elapsed) < busy_wait().limit)
+    const auto waited =
+        call_started ? busy_now() - *call_started
+                     : std::chrono::steady_clock::duration(std::chrono::milliseconds(elapsed));
+    if (reject_type == SERVERCALL_RETRYLATER && waited < busy_wait().limit)
       return 100;                   // ask again in 100 ms
     return static_cast<DWORD>(-1);  // give up: the call fails as rejected
   }
@@ -320,6 +342,7 @@ class DispatchObject : public Object {
   }
 
   Value invoke(std::string_view name, WORD flags, const Args& args, const Value* put_value) {
+    const CallTimer timer;
     const DISPID id = dispid(name);
     const DispatchOf dispatch_of = [](const ObjectRef& object) -> IDispatch* {
       const auto* own = dynamic_cast<const DispatchObject*>(object.get());
