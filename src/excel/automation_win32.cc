@@ -283,8 +283,8 @@ class VariantList {
 
 class DispatchObject : public Object {
  public:
-  // Takes over one reference to dispatch.
-  // The type is asked for when first needed unless type_known says it is type.
+  // Takes over one reference to dispatch. The type is asked for when first needed, unless
+  // type_known says that it is type.
   DispatchObject(std::shared_ptr<Session> session, IDispatch* dispatch, bool type_known,
                  std::string type, std::string origin)
       : session_(std::move(session)),
@@ -371,8 +371,7 @@ class DispatchObject : public Object {
     });
     const std::string origin = type() + "." + std::string(name);
     return from_variant(*result, [&](IDispatch* dispatch) -> ObjectRef {
-      const auto found =
-          origin.empty() ? session_->result_types.end() : session_->result_types.find(origin);
+      const auto found = session_->result_types.find(origin);
       const bool predicted = found != session_->result_types.end();
       dispatch->AddRef();
       return std::make_shared<DispatchObject>(session_, dispatch, predicted,
@@ -384,7 +383,7 @@ class DispatchObject : public Object {
   IDispatch* dispatch_;
   bool type_known_;
   std::string type_;    // empty: the object offers no type information
-  std::string origin_;  // "Type.Member" that answered this object, if known
+  std::string origin_;  // "Type.Member" that answered this object; empty for a first object
   std::map<std::string, DISPID, std::less<>> own_dispids_;  // for an object without a type
 };
 
