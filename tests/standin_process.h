@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "run_process.h"
 #include "temp_dir.h"
 
 class StandIn {
