@@ -1,6 +1,8 @@
 // Hostile and broken files in one folder: each costs only its own file a "Fehler:" line and the
 // invalid row (or reads normally where the file is sound), and the run goes on to the next.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -216,6 +218,7 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
       {"object-stream-loop.pdf",
        bytes([] { return pdf_builder::object_streams_in_a_loop(valid_xml); }), "RE-2024-017", true},
 
+#ifndef _WIN32
       // Things named like PDFs that are no files to read.
       {"pipe.pdf", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
        "is not a regular file", false},
@@ -229,6 +232,7 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
          fs::create_symlink("target", path);
        },
        "RE-2024-017", true},
+#endif
       {"valid.pdf", bytes([&] { return valid_pdf; }), "RE-2024-017", true},
   };
 
