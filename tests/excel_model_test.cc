@@ -664,6 +664,32 @@ TEST(ExcelModelFaults, RulesFailTheChosenCallsWithoutEffect) {
   EXPECT_EQ(faults[2]["failed"], 1);
 }
 
+TEST(ExcelModelCalls, EveryCallThatReachesAMemberIsCounted) {
+  json state = one_sheet({{"A1", "h"}});
+  state["faults"] = {{{"member", "Value"}, {"kind", "put"}, {"description", "gesperrt"}}};
+  const Excel excel(state);
+  const ObjectRef range = excel.range("A1");  // ActiveWorkbook, Sheets, Item, Range: 4 calls
+  EXPECT_EQ(excel_model::calls(*excel.instance), 4);
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int counted;
+  };
+  const Case cases[] = {
+      {"carried out", [&] { range->get("Value"); }, 1},
+      {"failed by a fault rule", [&] { range->put("Value", 1); }, 1},
+      {"failed by the member", [&] { range->get("Value", {1}); }, 1},
+      {"wrong kind", [&] { range->put("Row", 3); }, 1},
+      {"unknown name", [&] { range->get("Nonsense"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long before = excel_model::calls(*excel.instance);
+    failure(c.body);
+    EXPECT_EQ(excel_model::calls(*excel.instance), before + c.counted);
+  }
+}
+
 TEST(ExcelModelState, DumpAndLoadRoundTrip) {
   json state = one_sheet({{"A1", {{"value", "Nr"}, {"bold", true}}},
                           {"B1", "Summe"},

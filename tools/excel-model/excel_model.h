@@ -25,6 +25,9 @@ struct Instance;  // the whole Excel: workbooks, the active one, faults
 // The state format is described in tools/excel-standin/README.md.
 std::shared_ptr<Instance> load(const nlohmann::json& state);
 nlohmann::json dump(const Instance& instance);
+// Every get, put and call that reached a member of this instance's objects, carried out or
+// failed: the round trips its clients paid for. Unknown names are not counted.
+long long calls(const Instance& instance);
 // One workbook "Mappe1" with one empty worksheet "Tabelle1".
 nlohmann::json default_state();
 

@@ -167,6 +167,7 @@ class Node : public automation::Object {
     const auto member = std::find_if(list.begin(), list.end(), [name](std::string_view known) {
       return same_name(known, name);
     });
+    if (member != list.end()) ++context_.instance->calls;
     auto& faults = context_.instance->faults;
     for (Fault& fault : faults) {
       if (matches(fault, type(), name, kind) && fault.calls >= fault.after &&
