@@ -16,7 +16,7 @@ std::int32_t as_int(const Value& value, std::string_view what) {
   if (const auto* number = std::get_if<std::int32_t>(&value.data)) return *number;
   // COM servers may hand back whole numbers as doubles.
   if (const auto* number = std::get_if<double>(&value.data)) {
-    if (std::trunc(*number) == *number && std::fabs(*number) <= 2147483647.0)
+    if (std::trunc(*number) == *number && *number >= -2147483648.0 && *number <= 2147483647.0)
       return static_cast<std::int32_t>(*number);
   }
   throw Error(std::string(what) + " is not a whole number");
