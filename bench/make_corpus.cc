@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
       xml_bytes += xml.size();
       char name[40];
       std::snprintf(name, sizeof name, "rechnung-%05zu.pdf", i);
-      pdf_builder::write_file(folder / name,
-                              pdf_builder::make_pdf({pdf_builder::attachment("factur-x.xml", xml)}));
+      pdf_builder::write_file(
+          folder / name, pdf_builder::make_pdf({pdf_builder::attachment("factur-x.xml", xml)}));
     }
     std::cout << count << " invoices, " << xml_bytes / 1e6 << " MB of XML in " << folder.string()
               << '\n';

@@ -10,13 +10,13 @@
 //     prints the time per run, the calls per row counted at the stand-in and, with --compare,
 //     the time of another reader over the same folder (CMD FOLDER) and the ratio. The commands
 //     are shell words, so a prefix such as "wine zugferd-import.exe" works.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -115,6 +115,7 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
 struct Figures {
   double seconds = 0;
   double xml_bytes = 0;
+  double largest_xml = 0;
   long peak_kb = 0;
   long failures = 0;
 };
@@ -135,7 +136,9 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
     for (int pass = 0; pass < repeat; ++pass) {
       for (const auto& file : corpus.files) {
         try {
-          figures.xml_bytes += static_cast<double>(work(file));
+          const auto size = static_cast<double>(work(file));
+          figures.xml_bytes += size;
+          figures.largest_xml = std::max(figures.largest_xml, size);
         } catch (const std::exception&) {
           ++figures.failures;
         }
@@ -161,8 +164,8 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
 
 void print(const char* what, const Figures& figures, const Corpus& corpus, int repeat) {
   const double files = static_cast<double>(corpus.files.size()) * repeat;
-  std::printf("%-7s %8.3f s  %9.1f files/s  %8.1f MB/s PDF  %8.1f MB/s XML  peak %7.1f MB",
-              what, figures.seconds, files / figures.seconds,
+  std::printf("%-7s %8.3f s  %9.1f files/s  %8.1f MB/s PDF  %8.1f MB/s XML  peak %7.1f MB", what,
+              figures.seconds, files / figures.seconds,
               static_cast<double>(corpus.bytes) * repeat / 1e6 / figures.seconds,
               figures.xml_bytes / 1e6 / figures.seconds, figures.peak_kb / 1024.0);
   if (figures.failures) std::printf("  (%ld failed)", figures.failures / repeat);
@@ -191,7 +194,8 @@ int read_mode(const fs::path& folder, int repeat) {
   shown.xml_bytes = floor.xml_bytes;  // the reader decodes the same attachments
   print("floor", floor, corpus, repeat);
   print("reader", shown, corpus, repeat);
-  std::printf("reader/floor time: %.2f (goal: at most 1.3)\n", reader.seconds / floor.seconds);
+  std::printf("reader/floor time: %.2f (goal: at most 1.3); largest XML %.1f MB\n",
+              reader.seconds / floor.seconds, floor.largest_xml / 1e6);
   return 0;
 }
 
@@ -255,6 +259,15 @@ long calls_for(const std::string& importer, const std::string& standin, const fs
   return calls;
 }
 
+// How many lines of a run's output report a file as read.
+long ok_lines(const std::string& out) {
+  long count = out.rfind("OK: ", 0) == 0 ? 1 : 0;
+  for (std::size_t at = out.find("\nOK: "); at != std::string::npos;
+       at = out.find("\nOK: ", at + 1))
+    ++count;
+  return count;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -284,11 +297,13 @@ int import_mode(const fs::path& folder, int repeat, const std::string& importer,
 
   std::vector<double> import_times;
   long import_peak = 0;
+  long import_ok = 0;
   shell(standin + " start", "", false);
   try {
     shell(importer, folder.string(), false);  // warms the page cache; later runs replace rows
     for (int i = 0; i < repeat; ++i) {
-      const auto run = shell(importer, folder.string(), false);
+      const auto run = shell(importer, folder.string(), true);
+      import_ok = ok_lines(run.out);
       import_times.push_back(run.seconds);
       import_peak = std::max(import_peak, run.peak_kb);
     }
@@ -300,23 +315,27 @@ int import_mode(const fs::path& folder, int repeat, const std::string& importer,
   fs::remove_all(runtime);
 
   const double import_time = median(import_times);
-  std::printf("import  %8.3f s  %9.1f files/s  peak %7.1f MB (median of %d)\n", import_time,
-              static_cast<double>(rows) / import_time, import_peak / 1024.0, repeat);
-  std::printf("calls: %ld for one file, %ld for %ld files: %.2f per row after the first "
-              "(goal: 3)\n",
-              calls_one, calls_all, rows, per_row);
+  std::printf("import  %8.3f s  %9.1f files/s  peak %7.1f MB (median of %d), %ld read\n",
+              import_time, static_cast<double>(rows) / import_time, import_peak / 1024.0, repeat,
+              import_ok);
+  std::printf(
+      "calls: %ld for one file, %ld for %ld files: %.2f per row after the first "
+      "(goal: 3)\n",
+      calls_one, calls_all, rows, per_row);
   if (!compare.empty()) {
     std::vector<double> compare_times;
     long compare_peak = 0;
+    long compare_ok = 0;
     for (int i = 0; i < repeat; ++i) {
-      const auto run = shell(compare, folder.string(), false);
+      const auto run = shell(compare, folder.string(), true);
+      compare_ok = ok_lines(run.out);
       compare_times.push_back(run.seconds);
       compare_peak = std::max(compare_peak, run.peak_kb);
     }
     const double compare_time = median(compare_times);
-    std::printf("compare %8.3f s  %9.1f files/s  peak %7.1f MB (median of %d): %s\n",
+    std::printf("compare %8.3f s  %9.1f files/s  peak %7.1f MB (median of %d), %ld read: %s\n",
                 compare_time, static_cast<double>(rows) / compare_time, compare_peak / 1024.0,
-                repeat, compare.c_str());
+                repeat, compare_ok, compare.c_str());
     std::printf("import is %.2f times as fast as the compared reader (goal: at least 3)\n",
                 compare_time / import_time);
   }

@@ -7,7 +7,8 @@ preset="${1:-default}"
 targets=("${@:2}")
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
-          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev)
+          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev
+          python3-pypdf)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
