@@ -4,12 +4,14 @@
 //     reads every PDF of FOLDER N times with read_invoice, and the same files N times doing only
 //     what no reader can avoid (the PDF opened from memory, the chosen attachment decoded, no
 //     XML), each in a process of its own; prints files/s, MB/s, peak memory and the ratio.
+//     Beside them, the floor plus a bare expat parse of the XML.
 //
 //   zugferd-bench import --importer CMD --standin CMD [--compare CMD] [--repeat N] FOLDER
 //     starts the stand-in Excel (CMD start/dump/stop), imports FOLDER with the importer N times,
 //     prints the time per run, the calls per row counted at the stand-in and, with --compare,
 //     the time of another reader over the same folder (CMD FOLDER) and the ratio. The commands
 //     are shell words, so a prefix such as "wine zugferd-import.exe" works.
+#include <expat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +114,20 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
   return xml.size();
 }
 
+// The floor and a bare namespace-aware expat parse of the XML, with empty element and text
+// handlers: how much of the reader's time above the floor any expat-based parse must spend.
+std::size_t expat_read(const fs::path& path, std::string& xml) {
+  const auto size = floor_read(path, xml);
+  XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+  XML_SetElementHandler(
+      parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+  XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+  const auto parsed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1);
+  XML_ParserFree(parser);
+  if (parsed != XML_STATUS_OK) throw std::runtime_error("not well-formed");
+  return size;
+}
+
 struct Figures {
   double seconds = 0;
   double xml_bytes = 0;
@@ -192,10 +208,16 @@ int read_mode(const fs::path& folder, int repeat) {
   });
   Figures shown = reader;
   shown.xml_bytes = floor.xml_bytes;  // the reader decodes the same attachments
+  const auto expat = measure(corpus, repeat, [](const fs::path& file) {
+    thread_local std::string xml;
+    return expat_read(file, xml);
+  });
   print("floor", floor, corpus, repeat);
+  print("expat", expat, corpus, repeat);
   print("reader", shown, corpus, repeat);
-  std::printf("reader/floor time: %.2f (goal: at most 1.3); largest XML %.1f MB\n",
-              reader.seconds / floor.seconds, floor.largest_xml / 1e6);
+  std::printf(
+      "reader/floor time: %.2f (goal: at most 1.3); expat/floor %.2f; largest XML %.1f MB\n",
+      reader.seconds / floor.seconds, expat.seconds / floor.seconds, floor.largest_xml / 1e6);
   return 0;
 }
 
