@@ -33,7 +33,7 @@ corpus "$out/real" 300 10 50
 rm -rf "$out/ten"
 mkdir -p "$out/ten"
 # The ten largest, so both folders hold the same largest invoice and only the count differs.
-find "$out/scale" -name '*.pdf' -printf '%s %p\n' | sort -rn | head -10 | cut -d' ' -f2- |
+find "$out/scale" -name '*.pdf' -printf '%s %p\n' | sort -rn | awk 'NR <= 10' | cut -d' ' -f2- |
   xargs cp -t "$out/ten"
 
 peak() { awk '/^reader/ { for (i = 1; i < NF; ++i) if ($i == "peak") print $(i + 1) }' "$1"; }

@@ -101,6 +101,7 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
   pdf.setSuppressWarnings(true);
   pdf.processMemoryFile(path.c_str(), data.data(), data.size());
   auto names = pdf.getRoot().getKey("/Names");
+  xml.clear();
   if (!names.isDictionary()) return 0;
   std::set<QPDFObjGen> seen;
   QPDFObjectHandle chosen;
@@ -108,7 +109,6 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
   if (!chosen.isDictionary()) return 0;
   auto stream = chosen.getKey("/EF").getKey("/F");
   if (!stream.isStream()) return 0;
-  xml.clear();
   Pl_String out("xml", nullptr, xml);
   stream.pipeStreamData(&out, 0, qpdf_dl_specialized);
   return xml.size();
@@ -118,6 +118,7 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
 // handlers: how much of the reader's time above the floor any expat-based parse must spend.
 std::size_t expat_read(const fs::path& path, std::string& xml) {
   const auto size = floor_read(path, xml);
+  if (size == 0) return 0;  // no invoice XML: nothing to parse
   XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
   XML_SetElementHandler(
       parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
