@@ -3,11 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cii_invoice.h"
+#include "fails_with.h"
+#include "hostile.h"
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -62,11 +66,29 @@ TEST(ReadInvoiceXml, MissingValuesAreEmpty) {
   only_file_name.file_name = "x.pdf";
   EXPECT_EQ(read_invoice_xml(cii_xml(other_version), "x.pdf"), only_file_name);
 
-  Invoice no_currency;
-  no_currency.currency = "";
-  no_currency.date = "";
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").currency, "");
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").date, "");
+  Invoice no_date;
+  no_date.date = "";
+  EXPECT_EQ(read_invoice_xml(cii_xml(no_date), "x.pdf").date, "");
+}
+
+TEST(ReadInvoiceXml, CurrencyOfTheGrandTotalElseTheInvoiceCurrency) {
+  const struct {
+    const char* currency_id;
+    const char* invoice_currency;
+    const char* expected;
+  } cases[] = {
+      {"CHF", "EUR", "CHF"},
+      {"", "USD", "USD"},
+      {"GBP", "", "GBP"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.currency_id) + "/" + c.invoice_currency);
+    Invoice invoice;
+    invoice.currency = c.currency_id;
+    invoice.invoice_currency = c.invoice_currency;
+    EXPECT_EQ(read_invoice_xml(cii_xml(invoice), "x.pdf").currency, c.expected);
+  }
 }
 
 TEST(ReadInvoiceXml, FirstOccurrenceAnywhereWins) {
@@ -120,6 +142,18 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
       {"no content stream",
        {{"x.xml", "x.xml", "x.xml", std::nullopt, std::nullopt}},
        std::nullopt},
+      {"a file specification without content does not displace",
+       {attachment("1.xml", a), {"2.xml", "2.xml", "2.xml", std::nullopt, std::nullopt}},
+       "A"},
+      {"a repeated name gives its first content",
+       {attachment("x.xml", a), attachment("x.xml", b)},
+       "A"},
+      {"a repeated name keeps the place where it first appears",
+       {attachment("a.xml", a), attachment("b.xml", b), attachment("a.xml", a)},
+       "B"},
+      {"a repeated name whose first content is empty",
+       {attachment("x.xml", ""), attachment("x.xml", a)},
+       std::nullopt},
       {"name tree with kids",
        {attachment("1.xml", a), attachment("2.xml", b)},
        "B",
@@ -147,6 +181,13 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   pdf_builder::write_file(dir / "bad-xml.pdf",
                           make_pdf({attachment("x.xml", "<rsm:Invoice><a></b>")}));
   std::filesystem::create_directory(dir / "folder.pdf");
+  // Zeros decode to no XML; a content is refused without being parsed only beyond 64 MiB.
+  for (const auto& [name, size] : {std::pair{"64-mib.pdf", std::uint64_t{64} << 20},
+                                   std::pair{"64-mib-and-1.pdf", (std::uint64_t{64} << 20) + 1}}) {
+    Attachment zeros = attachment("x.xml", pdf_builder::flate_of_zeros(size));
+    zeros.filter = "/FlateDecode";
+    pdf_builder::write_file(dir / name, make_pdf({zeros}));
+  }
   const struct {
     const char* name;
     const char* description;
@@ -155,15 +196,12 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
       {"missing.pdf", "missing.pdf"},
       {"folder.pdf", "folder.pdf: is a folder, not a PDF file"},
       {"bad-xml.pdf", "XML: "},
+      {"64-mib.pdf", "XML: not well-formed"},
+      {"64-mib-and-1.pdf", "embedded file \"x.xml\": larger than 64 MiB once decoded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      read_invoice(dir / c.name);
-      ADD_FAILURE() << "read without failure";
-    } catch (const std::exception& failure) {
-      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
-    }
+    EXPECT_TRUE(fails_with([&] { read_invoice(dir / c.name); }, c.description));
   }
 }
 
