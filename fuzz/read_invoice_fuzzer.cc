@@ -12,15 +12,25 @@
 
 namespace {
 
-// The reader takes a path, so each input goes through one file kept in memory-backed storage.
-const std::filesystem::path& input_path() {
-  static const std::filesystem::path path = [] {
+// The reader takes a path, so each input goes through one file per process, kept in
+// memory-backed storage and removed when the fuzzer exits.
+struct InputFile {
+  std::filesystem::path path;
+  InputFile() {
     const std::filesystem::path shm = "/dev/shm";
     const auto folder =
         std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-    return folder / ("zugferd-fuzz-" + std::to_string(getpid()) + ".pdf");
-  }();
-  return path;
+    path = folder / ("zugferd-fuzz-" + std::to_string(getpid()) + ".pdf");
+  }
+  ~InputFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+const std::filesystem::path& input_path() {
+  static const InputFile file;
+  return file.path;
 }
 
 }  // namespace
