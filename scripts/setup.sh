@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12), then configures and builds PRESET (default: default).
+# Installs what the build needs (Debian 12), then configures and builds PRESET (default: default);
+# with TARGETs after the preset, only those.
 # The windows preset also needs the MinGW-w64 compilers, Wine, deb-src entries and the static
 # MinGW libraries that scripts/mingw-deps.sh builds into a cache folder outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
+targets=("${@:2}")
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
-          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev)
+          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev
+          python3-pypdf)
 if [[ $preset == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
              wine wine64 dpkg-dev)
@@ -101,4 +104,4 @@ if [[ -n $expat_installed && -n $expat_candidate && $expat_candidate != "(none)"
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+cmake --build --preset "$preset" ${targets[@]+--target "${targets[@]}"}

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: the normal build and the sanitizer build on
-# Linux, and the Windows build (cross-compiled, its tests run under Wine).
+# Linux, the Windows build (cross-compiled, its tests run under Wine), then a short smoke of each
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 for preset in default sanitizers windows; do
   scripts/setup.sh "$preset"
   ctest --preset "$preset" -j2
 done
+# A short fuzzing smoke of each target.
+scripts/fuzz.sh 30

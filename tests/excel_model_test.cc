@@ -27,6 +27,7 @@ using automation::ObjectRef;
 using automation::Value;
 using nlohmann::json;
 namespace xl = excel;
+using excel_model::Kind;
 
 ObjectRef object(const Value& value) { return automation::as_object(value, "result"); }
 
@@ -713,6 +714,67 @@ TEST(ExcelModelObjects, BadMembersAndArgumentsFailWithADescription) {
   EXPECT_EQ(range->get("value"), Value(std::string("h")));
 }
 
+// What a server face relies on: every object's table lists each member once, every kind it
+// lists has code behind it, and access by index behaves as access by name.
+TEST(ExcelModelMembers, TablesAreServedByIndex) {
+  json state = one_sheet({{"A1", "h"}, {"B1", "i"}}, {{{"name", "T"}, {"range", "A1:B2"}}});
+  state["workbooks"][0]["sheets"].push_back({{"name", "Chart"}, {"type", "chart"}});
+  const auto reachable = [](const Excel& excel) {
+    const ObjectRef book = object(excel.app->get("ActiveWorkbook"));
+    const ObjectRef table = excel.table("T");
+    const ObjectRef rows = object(table->get("ListRows"));
+    return std::vector<ObjectRef>{excel.app,
+                                  book,
+                                  object(book->get("Sheets")),
+                                  object(book->get("Worksheets")),
+                                  excel.sheet(),
+                                  excel.sheet(2),
+                                  object(excel.sheet()->get("ListObjects")),
+                                  table,
+                                  rows,
+                                  object(rows->get("Item", {1})),
+                                  excel.range("A1"),
+                                  object(excel.range("A1")->get("Font"))};
+  };
+  const std::size_t objects = reachable(Excel(state)).size();
+  for (std::size_t i = 0; i < objects; ++i) {
+    const Kind kinds[] = {Kind::get, Kind::put, Kind::call};
+    const auto members = excel_model::as_model_object(reachable(Excel(state))[i])->members();
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      for (const Kind kind : kinds) {
+        // A fresh Excel for each access: calls such as Delete change what follows.
+        const Excel excel(state);
+        const auto held = reachable(excel);
+        excel_model::ModelObject* target = excel_model::as_model_object(held[i]);
+        SCOPED_TRACE(std::string(target->type_name()) + "." + std::string(members[m].name) +
+                     " kind " + std::to_string(static_cast<unsigned>(kind)));
+        EXPECT_EQ(target->find(members[m].name), m);
+        const std::string error =
+            failure([&] { target->invoke(m, kind, {}, Value(std::string("Neu"))); });
+        if (members[m].allows(kind))
+          EXPECT_EQ(error.find("no code"), std::string::npos) << error;
+        else
+          EXPECT_NE(error.find("cannot be"), std::string::npos) << error;
+      }
+    }
+  }
+  const Excel excel(state);
+  const ObjectRef a1 = excel.range("A1");
+  excel_model::ModelObject* range = excel_model::as_model_object(a1);
+  ASSERT_NE(range, nullptr);
+  const std::size_t value = range->find("vALUE").value();
+  range->invoke(value, Kind::put, {}, std::string("x"));
+  EXPECT_EQ(range->invoke(value, Kind::get, {}, Value{}), Value(std::string("x")));
+  EXPECT_EQ(range->find("Nonsense"), std::nullopt);
+  // A chart serves its members at the same indexes as a worksheet.
+  const ObjectRef chart = excel.sheet(2);
+  const ObjectRef worksheet = excel.sheet();
+  EXPECT_EQ(excel_model::as_model_object(chart)->find("Index"),
+            excel_model::as_model_object(worksheet)->find("Index"));
+  EXPECT_EQ(excel_model::as_model_object(chart)->find("Cells"), std::nullopt);
+  EXPECT_EQ(excel_model::as_model_object(ObjectRef{}), nullptr);
+}
+
 TEST(ExcelModelFaults, RulesFailTheChosenCallsWithoutEffect) {
   json state = one_sheet({{"A1", "h"}}, {{{"name", "T"}, {"range", "A1:A2"}}});
   state["faults"] = {
@@ -759,6 +821,32 @@ TEST(ExcelModelFaults, RulesFailTheChosenCallsWithoutEffect) {
   EXPECT_EQ(faults[1]["failed"], 1);
   EXPECT_EQ(faults[2]["calls"], 4);
   EXPECT_EQ(faults[2]["failed"], 1);
+}
+
+TEST(ExcelModelCalls, EveryCallThatReachesAMemberIsCounted) {
+  json state = one_sheet({{"A1", "h"}});
+  state["faults"] = {{{"member", "Value"}, {"kind", "put"}, {"description", "gesperrt"}}};
+  const Excel excel(state);
+  const ObjectRef range = excel.range("A1");  // ActiveWorkbook, Sheets, Item, Range: 4 calls
+  EXPECT_EQ(excel_model::calls(*excel.instance), 4);
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+    int counted;
+  };
+  const Case cases[] = {
+      {"carried out", [&] { range->get("Value"); }, 1},
+      {"failed by a fault rule", [&] { range->put("Value", 1); }, 1},
+      {"failed by the member", [&] { range->get("Value", {1}); }, 1},
+      {"wrong kind", [&] { range->put("Row", 3); }, 1},
+      {"unknown name", [&] { range->get("Nonsense"); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const long long before = excel_model::calls(*excel.instance);
+    failure(c.body);
+    EXPECT_EQ(excel_model::calls(*excel.instance), before + c.counted);
+  }
 }
 
 TEST(ExcelModelState, DumpAndLoadRoundTrip) {

@@ -327,6 +327,17 @@ TEST_F(StandinTest, ProxyDrivesTheRunningExcel) {
   EXPECT_EQ(table->get("Name"), Value(std::string("ZUGFERD")));
 }
 
+TEST_F(StandinTest, DumpCountsTheCallsServed) {
+  start();
+  EXPECT_EQ(dump()["calls"], 0);
+  const ObjectRef app = automation::get_active_object("Excel.Application");  // not a call
+  EXPECT_EQ(dump()["calls"], 0);
+  const ObjectRef book = object(app->get("ActiveWorkbook"));
+  EXPECT_THROW(book->get("Sheets", {1, 2}), Error);  // a failed call was served too
+  book->get("Name");
+  EXPECT_EQ(dump()["calls"], 3);
+}
+
 TEST_F(StandinTest, ProxiesReleaseTheirObjectsAndConnections) {
   start();
   const auto status = [this] {

@@ -1,6 +1,6 @@
 // The automation objects of the stand-in Excel. Each one is a thin view (workbook, sheet,
-// table, rectangle) onto the shared Instance; member names match case-insensitively, as
-// IDispatch does, and every call passes the instance's fault rules first.
+// table, rectangle) onto the shared Instance with one table of its members; names match
+// case-insensitively, as IDispatch does, and every call passes the instance's fault rules first.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -121,73 +121,76 @@ void after_write(Sheet& sheet, const Rect& written) {
   }
 }
 
-bool matches(const Fault& fault, std::string_view type, std::string_view member,
-             std::string_view kind) {
+bool matches(const Fault& fault, std::string_view type, std::string_view member, Kind kind) {
+  constexpr std::string_view kind_names[] = {"", "get", "put", "", "call"};
   return (fault.object.empty() || same_name(fault.object, type)) &&
-         same_name(fault.member, member) && fault.kind == kind;
+         same_name(fault.member, member) && fault.kind == kind_names[static_cast<unsigned>(kind)];
 }
 
-class Node : public automation::Object {
+constexpr unsigned get_only = static_cast<unsigned>(Kind::get);
+constexpr unsigned get_put = static_cast<unsigned>(Kind::get) | static_cast<unsigned>(Kind::put);
+constexpr unsigned call_only = static_cast<unsigned>(Kind::call);
+
+// Every model class: its member table answers which names and kinds exist, the fault rules
+// and the call count apply to every access, and do_get/do_put/do_call carry it out.
+class Node : public ModelObject {
  public:
   explicit Node(Context context) : context_(std::move(context)) {}
 
-  Value get(std::string_view name, const Args& args) final {
-    return guarded(name, "get", [&](std::string_view member) { return do_get(member, args); });
-  }
-  void put(std::string_view name, const Value& value, const Args& args) final {
-    guarded(name, "put", [&](std::string_view member) {
-      do_put(member, value, args);
-      return Value{};
-    });
-  }
-  Value call(std::string_view name, const Args& args) final {
-    return guarded(name, "call", [&](std::string_view member) { return do_call(member, args); });
-  }
+  std::string_view type_name() const final { return type(); }
 
- protected:
-  virtual std::string_view type() const = 0;
-  virtual std::span<const std::string_view> members() const = 0;
-  virtual Value do_get(std::string_view member, const Args&) { wrong_kind(member, "read"); }
-  virtual void do_put(std::string_view member, const Value&, const Args&) {
-    wrong_kind(member, "set");
-  }
-  virtual Value do_call(std::string_view member, const Args&) { wrong_kind(member, "called"); }
-
-  [[noreturn]] void wrong_kind(std::string_view member, std::string_view how) const {
-    throw Error("Member not found: " + std::string(type()) + "." + std::string(member) +
-                " cannot be " + std::string(how));
-  }
-
-  Context context_;
-
- private:
-  template <class F>
-  Value guarded(std::string_view name, std::string_view kind, F&& body) {
+  Value invoke(std::size_t index, Kind kind, const Args& args, const Value& value) final {
     const auto list = members();
-    const auto member = std::find_if(list.begin(), list.end(), [name](std::string_view known) {
-      return same_name(known, name);
-    });
+    if (index >= list.size())
+      throw Error("Member not found: no member number " + std::to_string(index));
+    const Member& member = list[index];
+    ++context_.instance->calls;
     auto& faults = context_.instance->faults;
     for (Fault& fault : faults) {
-      if (matches(fault, type(), name, kind) && fault.calls >= fault.after &&
+      if (matches(fault, type(), member.name, kind) && fault.calls >= fault.after &&
           fault.failed < fault.times) {
         ++fault.failed;
         throw Error(fault.description);
       }
     }
-    if (member == list.end()) throw Error("Unknown name: " + std::string(name));
+    if (!member.allows(kind)) {
+      const char* how = kind == Kind::get ? "read" : kind == Kind::put ? "set" : "called";
+      throw Error("Member not found: " + std::string(type()) + "." + std::string(member.name) +
+                  " cannot be " + how);
+    }
     Value result;
     try {
-      result = body(*member);
+      if (kind == Kind::get)
+        result = do_get(member.name, args);
+      else if (kind == Kind::put)
+        do_put(member.name, value, args);
+      else
+        result = do_call(member.name, args);
     } catch (const Error&) {
       throw;
     } catch (const std::exception& error) {
-      throw Error(std::string(type()) + "." + std::string(*member) + " failed: " + error.what());
+      throw Error(std::string(type()) + "." + std::string(member.name) +
+                  " failed: " + error.what());
     }
     for (Fault& fault : faults)
-      if (matches(fault, type(), name, kind)) ++fault.calls;
+      if (matches(fault, type(), member.name, kind)) ++fault.calls;
     return result;
   }
+
+ protected:
+  virtual std::string_view type() const = 0;
+  // Called only for the kinds that the member table allows.
+  virtual Value do_get(std::string_view member, const Args&) { not_served(member); }
+  virtual void do_put(std::string_view member, const Value&, const Args&) { not_served(member); }
+  virtual Value do_call(std::string_view member, const Args&) { not_served(member); }
+
+  // A member in the table without code behind it: a fault of the model, not of the caller.
+  [[noreturn]] void not_served(std::string_view member) const {
+    throw std::logic_error("the model has no code for " + std::string(type()) + "." +
+                           std::string(member));
+  }
+
+  Context context_;
 };
 
 template <class T, class... A>
@@ -206,9 +209,9 @@ class FontObject : public Node {
 
  protected:
   std::string_view type() const override { return "Font"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Bold"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Bold", get_put}};
+    return table;
   }
 
   Value do_get(std::string_view, const Args& args) override {
@@ -262,12 +265,17 @@ class RangeObject : public Node {
 
  protected:
   std::string_view type() const override { return "Range"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {
-        "Value",   "Value2", "Font",   "Row",           "Column",    "Count",
-        "Address", "End",    "Item",   "Delete",        "Rows",      "Columns",
-        "Cells",   "Offset", "Resize", "ClearContents", "Worksheet", "ListObject"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Value", get_put},      {"Value2", get_put},
+                                       {"Font", get_only},      {"Row", get_only},
+                                       {"Column", get_only},    {"Count", get_only},
+                                       {"Address", get_only},   {"End", get_only},
+                                       {"Item", get_only},      {"Delete", call_only},
+                                       {"Rows", get_only},      {"Columns", get_only},
+                                       {"Cells", get_only},     {"Offset", get_only},
+                                       {"Resize", get_only},    {"ClearContents", call_only},
+                                       {"Worksheet", get_only}, {"ListObject", get_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& raw) override {
@@ -304,11 +312,11 @@ class RangeObject : public Node {
           return list_object(context_, table);
       return ObjectRef{};
     }
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
   void do_put(std::string_view member, const Value& value, const Args& args) override {
-    if (member != "Value" && member != "Value2") wrong_kind(member, "set");
+    if (member != "Value" && member != "Value2") not_served(member);
     arity(trimmed(args), 0, 0, member);
     if (const auto* array = std::get_if<Array>(&value.data))
       put_array(*array);
@@ -332,7 +340,7 @@ class RangeObject : public Node {
       after_write(*context_.sheet, rect_);
       return true;
     }
-    wrong_kind(member, "called");
+    not_served(member);
   }
 
  private:
@@ -538,20 +546,21 @@ class ListRowObject : public Node {
 
  protected:
   std::string_view type() const override { return "ListRow"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Range", "Index", "Delete"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {
+        {"Range", get_only}, {"Index", get_only}, {"Delete", call_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& args) override {
     arity(trimmed(args), 0, 0, member);
     if (member == "Index") return index_;
     if (member == "Range") return make<RangeObject>(context_, row());
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
   Value do_call(std::string_view member, const Args& args) override {
-    if (member != "Delete") wrong_kind(member, "called");
+    if (member != "Delete") not_served(member);
     arity(trimmed(args), 0, 0, member);
     delete_rows(*context_.sheet, row());
     return true;
@@ -579,9 +588,9 @@ class ListRowsObject : public Node {
 
  protected:
   std::string_view type() const override { return "ListRows"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Count", "Item", "Add"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Count", get_only}, {"Item", get_only}, {"Add", call_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& raw) override {
@@ -598,12 +607,12 @@ class ListRowsObject : public Node {
       if (index < 1 || index > count) throw Error("Subscript out of range");
       return make<ListRowObject>(context_, table_, index);
     }
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
   // Add(Position, AlwaysInsert): a new row before Position, by default after the last row.
   Value do_call(std::string_view member, const Args& raw) override {
-    if (member != "Add") wrong_kind(member, "called");
+    if (member != "Add") not_served(member);
     check_alive(*table_);
     const Args args = trimmed(raw);
     arity(args, 0, 2, member);
@@ -630,10 +639,13 @@ class ListObjectObject : public Node {
 
  protected:
   std::string_view type() const override { return "ListObject"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Name", "ListRows", "DataBodyRange", "Range",
-                                                 "HeaderRowRange"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Name", get_put},
+                                       {"ListRows", get_only},
+                                       {"DataBodyRange", get_only},
+                                       {"Range", get_only},
+                                       {"HeaderRowRange", get_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& args) override {
@@ -650,11 +662,11 @@ class ListObjectObject : public Node {
       return make<RangeObject>(context_,
                                Rect{range.top + 1, range.left, range.bottom, range.right});
     }
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
   void do_put(std::string_view member, const Value& value, const Args& args) override {
-    if (member != "Name") wrong_kind(member, "set");
+    if (member != "Name") not_served(member);
     arity(trimmed(args), 0, 0, member);
     check_alive(*table_);
     const std::string* name = string_arg(value);
@@ -681,9 +693,9 @@ class ListObjectsObject : public Node {
 
  protected:
   std::string_view type() const override { return "ListObjects"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Count", "Item", "Add"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Count", get_only}, {"Item", get_only}, {"Add", call_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& raw) override {
@@ -705,12 +717,12 @@ class ListObjectsObject : public Node {
         throw Error("Subscript out of range");
       return list_object(context_, tables[static_cast<std::size_t>(index) - 1]);
     }
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
   // Add(SourceType, Source, LinkSource, XlListObjectHasHeaders, Destination, TableStyleName)
   Value do_call(std::string_view member, const Args& raw) override {
-    if (member != "Add") wrong_kind(member, "called");
+    if (member != "Add") not_served(member);
     const Args args = trimmed(raw);
     arity(args, 0, 6, member);
     const auto given = [&args](std::size_t i) { return i < args.size() && !is_missing(args[i]); };
@@ -797,11 +809,13 @@ class SheetObject : public Node {
   std::string_view type() const override {
     return context_.sheet->type == SheetType::chart ? "Chart" : "Worksheet";
   }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view worksheet[] = {"Name",  "Index", "ListObjects", "Cells",
-                                                     "Range", "Rows",  "Columns"};
-    static constexpr std::string_view chart[] = {"Name", "Index"};
-    if (context_.sheet->type == SheetType::chart) return chart;
+  std::span<const Member> members() const override {
+    // A chart's members are the first of a worksheet's, so a member's index is the same on both.
+    static constexpr Member worksheet[] = {
+        {"Name", get_only},  {"Index", get_only}, {"ListObjects", get_only}, {"Cells", get_only},
+        {"Range", get_only}, {"Rows", get_only},  {"Columns", get_only}};
+    const std::span<const Member> all = worksheet;
+    if (context_.sheet->type == SheetType::chart) return all.first(2);
     return worksheet;
   }
 
@@ -829,7 +843,7 @@ class SheetObject : public Node {
     if (member == "Cells") return make<RangeObject>(context_, whole, Mode::cells);
     if (member == "Rows") return make<RangeObject>(context_, whole, Mode::rows);
     if (member == "Columns") return make<RangeObject>(context_, whole, Mode::columns);
-    wrong_kind(member, "read");
+    not_served(member);
   }
 
  private:
@@ -858,9 +872,9 @@ class SheetsObject : public Node {
 
  protected:
   std::string_view type() const override { return worksheets_only_ ? "Worksheets" : "Sheets"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Count", "Item"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Count", get_only}, {"Item", get_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& raw) override {
@@ -896,9 +910,10 @@ class WorkbookObject : public Node {
 
  protected:
   std::string_view type() const override { return "Workbook"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"Name", "Sheets", "Worksheets"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {
+        {"Name", get_only}, {"Sheets", get_only}, {"Worksheets", get_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& args) override {
@@ -914,9 +929,9 @@ class ApplicationObject : public Node {
 
  protected:
   std::string_view type() const override { return "Application"; }
-  std::span<const std::string_view> members() const override {
-    static constexpr std::string_view names[] = {"ActiveWorkbook", "Name"};
-    return names;
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"ActiveWorkbook", get_only}, {"Name", get_only}};
+    return table;
   }
 
   Value do_get(std::string_view member, const Args& args) override {
@@ -931,6 +946,35 @@ class ApplicationObject : public Node {
 };
 
 }  // namespace
+
+std::optional<std::size_t> ModelObject::find(std::string_view name) const {
+  const auto list = members();
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (same_name(list[i].name, name)) return i;
+  return std::nullopt;
+}
+
+std::size_t ModelObject::index_of(std::string_view name) const {
+  const auto index = find(name);
+  if (!index) throw Error("Unknown name: " + std::string(name));
+  return *index;
+}
+
+Value ModelObject::get(std::string_view name, const Args& args) {
+  return invoke(index_of(name), Kind::get, args, Value{});
+}
+
+void ModelObject::put(std::string_view name, const Value& value, const Args& args) {
+  invoke(index_of(name), Kind::put, args, value);
+}
+
+Value ModelObject::call(std::string_view name, const Args& args) {
+  return invoke(index_of(name), Kind::call, args, Value{});
+}
+
+ModelObject* as_model_object(const ObjectRef& object) {
+  return dynamic_cast<ModelObject*>(object.get());
+}
 
 automation::ObjectRef application(std::shared_ptr<Instance> instance) {
   return make<ApplicationObject>(Context{std::move(instance), nullptr, nullptr});

@@ -197,7 +197,8 @@ Fault load_fault(const json& value, const std::string& where) {
 std::shared_ptr<Instance> load(const json& state) {
   if (!state.is_object()) bad("top level", "the state must be an object");
   for (const auto& [key, item] : state.items())
-    if (key != "workbooks" && key != "active_workbook" && key != "faults")
+    // "calls" is what a running stand-in's dump adds; a new run counts its own from zero.
+    if (key != "workbooks" && key != "active_workbook" && key != "faults" && key != "calls")
       bad("top level", "unknown field \"" + key + "\"");
   auto instance = std::make_shared<Instance>();
   if (const json* workbooks = field(state, "workbooks")) {
@@ -294,6 +295,8 @@ json dump(const Instance& instance) {
           : json(instance.workbooks[static_cast<std::size_t>(instance.active)]->name);
   return state;
 }
+
+long long calls(const Instance& instance) { return instance.calls; }
 
 json default_state() {
   return json{

@@ -83,6 +83,7 @@ struct Instance {
   std::vector<std::shared_ptr<Workbook>> workbooks;
   int active = -1;  // index into workbooks, -1 when none is open
   std::vector<Fault> faults;
+  long long calls = 0;  // see calls()
 };
 
 // Addresses in A1 style.

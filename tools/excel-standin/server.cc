@@ -88,7 +88,11 @@ json handle(Client& client, const std::list<Client>& clients,
         return error_answer("Operation unavailable: no running object for " + prog_id);
       return json{{"result", encode_result(client, excel_model::application(instance))}};
     }
-    if (op == "dump") return json{{"state", excel_model::dump(*instance)}};
+    if (op == "dump") {
+      json state = excel_model::dump(*instance);
+      state["calls"] = excel_model::calls(*instance);
+      return json{{"state", std::move(state)}};
+    }
     if (op == "status") {
       // How many connections and object references are held, to spot clients that leak.
       std::size_t objects = 0;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# bench/run.sh: builds the benchmark, makes its corpora under build/bench (once) and prints, in
+# one go: the reader against its floor on the sample folder and on the scale corpus, peak memory
+# for 10 against 10,000 files, and the whole import into the stand-in against the Python reader
+# with the calls per row.
+#
+# IMPORTER and STANDIN choose the commands of the import comparison (default: the Linux build),
+# for example IMPORTER="wine build/windows/zugferd-import.exe". REPEAT sets the runs per figure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh default zugferd-bench make-corpus make-samples zugferd-import excel-standin
+
+bin=build/default
+out=build/bench
+bench=$bin/bench/zugferd-bench
+importer=${IMPORTER:-$bin/zugferd-import}
+standin=${STANDIN:-$bin/tools/excel-standin/excel-standin}
+repeat=${REPEAT:-5}
+python=/usr/bin/python3  # Debian's, where python3-pypdf lives
+
+# corpus FOLDER COUNT MIN_KB MAX_KB: made once; a marker tells a finished folder from a cut one.
+corpus() {
+  if [[ ! -e $1/.complete ]]; then
+    rm -rf "$1"
+    $bin/bench/make-corpus "$@"
+    touch "$1/.complete"
+  fi
+}
+rm -rf "$out/samples"
+$bin/tools/pdf_builder/make-samples "$out/samples"
+corpus "$out/scale" 10000 5 5120
+corpus "$out/real" 300 10 50
+rm -rf "$out/ten"
+mkdir -p "$out/ten"
+# The ten largest, so both folders hold the same largest invoice and only the count differs.
+find "$out/scale" -name '*.pdf' -printf '%s %p\n' | sort -rn | awk 'NR <= 10' | cut -d' ' -f2- |
+  xargs cp -t "$out/ten"
+
+peak() { awk '/^reader/ { for (i = 1; i < NF; ++i) if ($i == "peak") print $(i + 1) }' "$1"; }
+
+echo "== Reader against its floor: sample folder"
+$bench read --repeat $((repeat * 40)) "$out/samples"
+echo
+echo "== Reader against its floor: scale corpus"
+$bench read --repeat 1 "$out/scale" | tee "$out/scale.txt"
+echo
+echo "== Peak memory: the 10 largest files of the scale corpus"
+$bench read --repeat "$repeat" "$out/ten" | tee "$out/ten.txt"
+largest=$(sed -n 's/.*largest XML \([0-9.]*\) MB.*/\1/p' "$out/scale.txt")
+awk -v ten="$(peak "$out/ten.txt")" -v all="$(peak "$out/scale.txt")" -v largest="$largest" \
+  'BEGIN { printf "reader peak memory, 10,000 files against 10: %.2f (goal: flat); " \
+           "%.1f times the largest XML\n", all / ten, all / largest }'
+echo
+echo "== Whole import into the stand-in against the Python reader; calls per row"
+$bench import --repeat "$repeat" --importer "$importer" --standin "$standin" \
+  --compare "$python bench/pypdf_read.py" "$out/real"
