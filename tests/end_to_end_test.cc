@@ -28,6 +28,12 @@ const std::string importer = ZUGFERD_IMPORT_BIN;
 
 const std::string valid_pdf = make_pdf({attachment("factur-x.xml", pdf_builder::cii_xml({}))});
 const std::string no_xml_pdf = make_pdf({});
+// Values from a hostile or unlucky invoice that Excel would take for formulas.
+const std::string formula_like_pdf = make_pdf(
+    {attachment("factur-x.xml",
+                pdf_builder::cii_xml({.seller = "=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")",
+                                      .buyer = "- M\u00fcller GmbH -",
+                                      .gross = "-119.00"}))});
 
 const std::vector<std::string> header = {
     "Rechnungsnummer", "Datum",        "Lieferant", "Kunde",        "Netto", "MwSt",
@@ -36,6 +42,18 @@ const std::vector<std::string> valid_row = {"RE-2024-017", "2024-03-15", "Muster
                                             "Beispiel AG", "100.00",     "19.00",
                                             "119.00",      "EUR",        "DE02120300000000202051",
                                             "2024-04-14",  "a.pdf"};
+const std::vector<std::string> formula_like_row = {
+    "RE-2024-017",
+    "2024-03-15",
+    "=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")",
+    "- M\u00fcller GmbH -",
+    "100.00",
+    "19.00",
+    "-119.00",
+    "EUR",
+    "DE02120300000000202051",
+    "2024-04-14",
+    "f.pdf"};
 const std::vector<std::string> empty_row(11);
 
 std::vector<std::string> invalid(const std::string& file_name) {
@@ -72,7 +90,9 @@ std::optional<Grid> zugferd_table(const json& state) {
         for (int column = range.left; column <= range.right; ++column) {
           const auto cell = sheet.at("cells").find(excel_model::cell_name(row, column));
           std::string text;
-          if (cell != sheet.at("cells").end()) {
+          if (cell != sheet.at("cells").end() && cell->contains("formula")) {
+            text = "<formula> " + cell->at("formula").get<std::string>();
+          } else if (cell != sheet.at("cells").end()) {
             const auto& value = cell->is_object() ? cell->value("value", json()) : *cell;
             text = value.is_string() ? value.get<std::string>() : value.dump();
           }
@@ -113,6 +133,18 @@ TEST(EndToEnd, Scenarios) {
        0,
        Grid{header, valid_row}},
       {"empty folder", one_sheet(), {}, {"Import fertig"}, 0, Grid{header}},
+      {"values that look like formulas stay texts",
+       one_sheet(),
+       {{"f.pdf", formula_like_pdf}},
+       {"OK: f.pdf", "Import fertig"},
+       0,
+       Grid{header, formula_like_row}},
+      {"user data below the header stays and the rows follow it",
+       one_sheet({{"C2", "Notiz"}}),
+       {{"a.pdf", valid_pdf}},
+       {"OK: a.pdf", "Import fertig"},
+       0,
+       Grid{header, {"", "", "Notiz", "", "", "", "", "", "", "", ""}, valid_row}},
       {"no invoice XML",
        one_sheet(),
        {{"x.pdf", no_xml_pdf}},

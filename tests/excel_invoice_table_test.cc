@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,61 @@ using automation::ObjectRef;
 using automation::Value;
 using Grid = std::vector<std::vector<std::string>>;
 
-// One in-process Excel and the table under test attached to it.
+// One call the table made, with the arguments as it passed them.
+struct Call {
+  std::string kind;  // get, put or call
+  std::string name;
+  Args args;
+};
+using CallLog = std::vector<Call>;
+
+// Passes every call on to a model object and logs it; objects it hands out log too.
+class Recording : public automation::Object {
+ public:
+  Recording(ObjectRef inner, std::shared_ptr<CallLog> log)
+      : inner_(std::move(inner)), log_(std::move(log)) {}
+
+  Value get(std::string_view name, const Args& args) override {
+    log_->push_back({"get", std::string(name), args});
+    return wrap(inner_->get(name, unwrap(args)));
+  }
+  void put(std::string_view name, const Value& value, const Args& args) override {
+    log_->push_back({"put", std::string(name), args});
+    inner_->put(name, value, unwrap(args));
+  }
+  Value call(std::string_view name, const Args& args) override {
+    log_->push_back({"call", std::string(name), args});
+    return wrap(inner_->call(name, unwrap(args)));
+  }
+
+ private:
+  Value wrap(Value value) const {
+    if (const auto* object = std::get_if<ObjectRef>(&value.data); object && *object)
+      return ObjectRef(std::make_shared<Recording>(*object, log_));
+    return value;
+  }
+  // The model knows its own ranges only, as Excel does.
+  static Args unwrap(Args args) {
+    for (auto& arg : args)
+      if (const auto* object = std::get_if<ObjectRef>(&arg.data))
+        if (const auto* recording = dynamic_cast<const Recording*>(object->get()))
+          arg = recording->inner_;
+    return args;
+  }
+
+  ObjectRef inner_;
+  std::shared_ptr<CallLog> log_;
+};
+
+// One in-process Excel and the table under test attached to it, its calls logged.
 struct Excel {
   explicit Excel(const nlohmann::json& state = excel_model::default_state())
       : instance(excel_model::load(state)), application(excel_model::application(instance)) {}
 
   std::shared_ptr<excel_model::Instance> instance;
   ObjectRef application;
-  ExcelInvoiceTable table{[this] { return application; }};
+  std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
+  ExcelInvoiceTable table{[this] { return std::make_shared<Recording>(application, calls); }};
 
   ObjectRef sheet() const {
     return as_object(
@@ -37,6 +85,9 @@ struct Excel {
   }
   void set(const std::string& address, const std::string& text) const {
     range(address)->put("Value", text);
+  }
+  nlohmann::json cells() const {
+    return excel_model::dump(*instance)["workbooks"][0]["sheets"][0]["cells"];
   }
   // The cells of a range as texts; an empty cell is "".
   Grid texts(const std::string& address) const {
@@ -206,6 +257,128 @@ TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
   EXPECT_EQ(excel.table_address(), "$A$1:$K$3");
   EXPECT_EQ(excel.texts("A2:K3"),
             (Grid{std::vector<std::string>(11), cells(invalid_row("R1.pdf"))}));
+}
+
+TEST(ExcelInvoiceTable, CellInputPrefixesWhatExcelWouldNotKeepAsText) {
+  const struct {
+    const char* value;
+    const char* input;
+  } cases[] = {
+      {"", ""},
+      {"Muster GmbH", "Muster GmbH"},
+      {"DE02 1203", "DE02 1203"},
+      {"100.00", "100.00"},
+      {"-119.00", "-119.00"},
+      {"+5", "+5"},
+      {"12", "12"},
+      {"-0.5", "-0.5"},
+      {"=HYPERLINK(\"http://x.example\")", "'=HYPERLINK(\"http://x.example\")"},
+      {"=1+2", "'=1+2"},
+      {"+49 30 1234567", "'+49 30 1234567"},
+      {"- M\u00fcller GmbH -", "'- M\u00fcller GmbH -"},
+      {"-", "'-"},
+      {"-1.", "'-1."},
+      {"-.5", "'-.5"},
+      {"-1.2.3", "'-1.2.3"},
+      {"-1e3", "'-1e3"},
+      {"+-5", "'+-5"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"'t Hoff", "''t Hoff"},
+      {"\t=1", "'\t=1"},
+      {"\r\nx", "'\r\nx"},
+      {"\nx", "'\nx"},
+      {"x=1", "x=1"},
+      {" =1", " =1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(cell_input(c.value), c.input);
+  }
+}
+
+TEST(ExcelInvoiceTable, ValuesThatLookLikeFormulasStayTexts) {
+  Excel excel;
+  excel.table.open();
+  const InvoiceRow hostile = {"=1+2",
+                              "2024-03-15",
+                              "=HYPERLINK(\"http://x.example\")",
+                              "- M\u00fcller GmbH -",
+                              "-100.00",
+                              "@SUM(A1)",
+                              "-119.00",
+                              "EUR",
+                              "'t Hoff",
+                              "\t=2",
+                              "a.pdf"};
+  ASSERT_NO_THROW(excel.table.add_row(hostile));
+  // Every cell holds its value as text, none a formula; "-119.00" is left as Excel takes it.
+  EXPECT_EQ(excel.texts("A2:K2"), Grid{cells(hostile)});
+  for (const auto& [address, cell] : excel.cells().items())
+    EXPECT_FALSE(cell.is_object() && cell.contains("formula")) << address << ": " << cell;
+}
+
+TEST(ExcelInvoiceTable, NewTableLeavesLinkSourceOut) {
+  Excel excel;
+  excel.table.open();
+  const auto add = std::find_if(excel.calls->begin(), excel.calls->end(), [](const Call& call) {
+    return call.kind == "call" && call.name == "Add";
+  });
+  ASSERT_NE(add, excel.calls->end());
+  EXPECT_EQ(add->args,
+            (Args{excel::xlSrcRange, add->args.at(1), automation::Missing{}, excel::xlYes}));
+}
+
+TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterOpen) {
+  for (const bool new_table : {true, false}) {
+    SCOPED_TRACE(new_table ? "new table" : "existing table");
+    Excel excel(new_table ? excel_model::default_state() : filled_table(nlohmann::json::array()));
+    excel.table.open();
+    excel.calls->clear();
+    excel.table.add_row(row("R1"));
+    excel.table.add_row(row("R2"));
+    std::vector<std::string> made;
+    for (const Call& call : *excel.calls) made.push_back(call.kind + " " + call.name);
+    EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
+                                           "get Range", "put Value"));
+    EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"R1"}, {"R2"}}));
+  }
+}
+
+TEST(ExcelInvoiceTable, UserDataBelowTheHeaderIsKept) {
+  Excel excel;
+  excel.set("C2", "Notiz");  // column A is empty, so the table is made from row 1 alone
+  excel.table.open();
+  EXPECT_EQ(excel.table_address(), "$A$1:$K$2");
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A2:D3"), (Grid{{"", "", "Notiz", ""}, {"R1", "2024-03-15", "S", "B"}}));
+}
+
+TEST(ExcelInvoiceTable, FailureRemovingTheBlankRowFailsOpen) {
+  const struct {
+    const char* object;
+    const char* member;
+    const char* kind;
+    int after;  // calls that must succeed first
+  } cases[] = {
+      {"ListObject", "DataBodyRange", "get", 0},
+      {"Range", "Value", "get", 1},  // the first one reads A1
+      {"Range", "Delete", "call", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    Excel excel(one_sheet({}, nlohmann::json::array(),
+                          {{{"object", c.object},
+                            {"member", c.member},
+                            {"kind", c.kind},
+                            {"after", c.after},
+                            {"description", "Excel is busy"}}}));
+    try {
+      excel.table.open();
+      ADD_FAILURE() << "open did not fail";
+    } catch (const automation::Error& failure) {
+      EXPECT_STREQ(failure.what(), "Excel is busy");
+    }
+  }
 }
 
 }  // namespace

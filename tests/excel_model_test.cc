@@ -263,6 +263,82 @@ TEST(ExcelModelValue, BadPutsFailWithoutEffect) {
   EXPECT_EQ(excel.cells(), json::object());
 }
 
+// Excel reads a text put through Value like typed input: formulas come alive, a leading
+// apostrophe keeps the rest as text, and a broken formula is refused.
+TEST(ExcelModelValue, TextsAreReadAsTypedInput) {
+  const json refused;  // the put fails and A1 keeps its old text
+  const struct {
+    const char* input;
+    json cell;  // what A1 holds afterwards, as dump writes it
+  } cases[] = {
+      {"=1+2", {{"formula", "=1+2"}}},
+      {"=HYPERLINK(\"http://x.example/?a=1\",\"Klick \"\"hier\"\"\")",
+       {{"formula", "=HYPERLINK(\"http://x.example/?a=1\",\"Klick \"\"hier\"\"\")"}}},
+      {"= SUM( $A$1:B2 , Tabelle1!C3 ) * -2%",
+       {{"formula", "= SUM( $A$1:B2 , Tabelle1!C3 ) * -2%"}}},
+      {"=IF(A1>=1,,NOW())&#N/A", {{"formula", "=IF(A1>=1,,NOW())&#N/A"}}},
+      {"+A1*2", {{"formula", "=+A1*2"}}},
+      {"-M\u00fcller", {{"formula", "=-M\u00fcller"}}},
+      {"@SUM(A1:A3)", {{"formula", "=SUM(A1:A3)"}}},
+      {"'=1+2", "=1+2"},
+      {"''t Hoff", "'t Hoff"},
+      {"'t Hoff", "t Hoff"},
+      {"'", json::object()},  // an empty cell: dump leaves it out
+      {"-119.00", "-119.00"},
+      {"+5", "+5"},
+      {"-1.5E3", "-1.5E3"},
+      {"\t=1", "\t=1"},
+      {"Summe =1+2", "Summe =1+2"},
+      {"- M\u00fcller GmbH -", refused},
+      {"+49 30 1234567", refused},
+      {"=", refused},
+      {"=1+", refused},
+      {"=SUM(1,2", refused},
+      {"=1)", refused},
+      {"=()", refused},
+      {"=\"offen", refused},
+      {"=A1,B1", refused},
+      {"@", refused},
+      {"-", refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Excel excel(one_sheet({{"A1", "alt"}}));
+    const std::string error =
+        failure([&] { excel.range("A1")->put("Value", std::string(c.input)); });
+    if (c.cell.is_null()) {
+      EXPECT_NE(error.find("is not a valid formula"), std::string::npos) << error;
+      EXPECT_EQ(excel.cells(), json({{"A1", "alt"}}));
+    } else {
+      EXPECT_EQ(error, "<no error>");
+      EXPECT_EQ(excel.cells(), c.cell == json::object() ? c.cell : json({{"A1", c.cell}}));
+    }
+  }
+}
+
+TEST(ExcelModelValue, FormulaCellsInArraysReadsAndStates) {
+  const Excel excel(one_sheet({{"A1", "alt"}}));
+  const ObjectRef row = excel.range("A1:C1");
+  // One broken formula fails the whole put, and nothing is written.
+  const std::string error = failure([&] {
+    row->put("Value", array(1, 3, {std::string("x"), std::string("- Kunde -"), 1}));
+  });
+  EXPECT_NE(error.find("\"- Kunde -\" is not a valid formula"), std::string::npos) << error;
+  EXPECT_EQ(excel.cells(), json({{"A1", "alt"}}));
+
+  row->put("Value", array(1, 3, {std::string("=B1*2"), std::string("'=B1"), 3}));
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"formula", "=B1*2"}}}, {"B1", "=B1"}, {"C1", 3.0}}));
+  // The stand-in does not calculate: a formula cell reads as its formula.
+  EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("=B1*2")));
+  EXPECT_EQ(object(excel.range("A5")->get("End", {xl::xlUp}))->get("Row"), Value(1));
+
+  object(excel.range("A1")->get("Font"))->put("Bold", true);
+  const json state = excel.dumped();
+  EXPECT_EQ(state["workbooks"][0]["sheets"][0]["cells"]["A1"],
+            json({{"formula", "=B1*2"}, {"bold", true}}));
+  EXPECT_EQ(excel_model::dump(*excel_model::load(state)), state);
+}
+
 TEST(ExcelModelFont, BoldIsSetPerCellAndReadAsAMix) {
   const Excel excel(one_sheet({{"A1", "a"}, {"B1", "b"}}));
   const ObjectRef font = object(excel.range("A1:C1")->get("Font"));
@@ -448,6 +524,27 @@ TEST(ExcelModelListRows, AddAppendsARowAndShiftsOnlyCellsBelowTheTable) {
   EXPECT_EQ(excel.range("A3:A5")->get("Value"), Value(array(3, 1, {1.0, 2.0, 3.0})));
   EXPECT_NE(failure([&] { rows->call("Add", {6}); }), "<no error>");
   EXPECT_NE(failure([&] { rows->get("Item", {0}); }), "<no error>");
+}
+
+// A ListRows object stays bound to its table, as in Excel: one fetched once serves a whole
+// import, through rows added, the data rows deleted and the table moved.
+TEST(ExcelModelListRows, HeldListRowsFollowsItsTable) {
+  const Excel excel(one_sheet({{"A3", "Nr"}, {"B3", "Betrag"}, {"A4", "alt"}},
+                              {{{"name", "ZUGFERD"}, {"range", "A3:B4"}}}));
+  const ObjectRef table = excel.table("ZUGFERD");
+  const ObjectRef rows = object(table->get("ListRows"));
+  object(object(rows->call("Add"))->get("Range"))->put("Value", array(1, 2, {1, 2}));
+  EXPECT_EQ(rows->get("Count"), Value(2));
+  object(table->get("DataBodyRange"))->call("Delete");
+  EXPECT_EQ(rows->get("Count"), Value(0));
+  excel.range("1:1")->call("Delete");  // the table moves up a row
+  const ObjectRef row = object(rows->call("Add"));
+  EXPECT_EQ(row->get("Index"), Value(1));
+  EXPECT_EQ(address(object(row->get("Range"))), "$A$3:$B$3");
+  EXPECT_EQ(excel.tables(), json::parse(R"([{"name":"ZUGFERD","range":"A2:B3"}])"));
+
+  excel.range("A2:B3")->call("Delete");  // the whole table
+  EXPECT_NE(failure([&] { rows->call("Add"); }).find("Object required"), std::string::npos);
 }
 
 TEST(ExcelModelListRows, AddRefusesToSplitAnotherTableOrLoseData) {
@@ -824,6 +921,9 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"bad address", one_sheet({{"A0", 1}}), "not a cell address"},
       {"bad cell value", one_sheet({{"A1", json::array()}}), "a cell value"},
       {"unknown cell field", one_sheet({{"A1", {{"valu", 1}}}}), "unknown cell field"},
+      {"broken formula", one_sheet({{"A1", {{"formula", "=1+"}}}}), "\"formula\" must be"},
+      {"formula without =", one_sheet({{"A1", {{"formula", "1+2"}}}}), "\"formula\" must be"},
+      {"value and formula", one_sheet({{"A1", {{"value", 3}, {"formula", "=1+2"}}}}), "not both"},
       {"overlapping tables", one_sheet(header, {good_table, {{"name", "U"}, {"range", "B2:C3"}}}),
        "overlaps"},
       {"duplicate table name",
@@ -925,6 +1025,7 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
        {"A2", "R-1"},
        {"B2", 12.5},
        {"C5", true},
+       {"D5", {{"formula", "=B2*2"}}},
        {"E1", "Leer"}},
       {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}, {{"name", "Empty"}, {"range", "E1:E1"}}});
   state["workbooks"][0]["sheets"].push_back({{"name", "Diagramm1"}, {"type", "chart"}});
@@ -950,6 +1051,7 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
   const std::string& sheet = entries.at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
   EXPECT_NE(sheet.find("<c r=\"C5\" t=\"b\"><v>1</v></c>"), std::string::npos);
+  EXPECT_NE(sheet.find("<c r=\"D5\"><f>B2*2</f>"), std::string::npos);
   EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos);  // the bold format
   EXPECT_NE(entries.at("xl/styles.xml").find("<b/>"), std::string::npos);
   EXPECT_NE(entries.at("xl/sharedStrings.xml").find("R-1"), std::string::npos);

@@ -73,6 +73,8 @@ Value to_value(const CellValue& value) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, std::monostate>)
           return automation::Empty{};
+        else if constexpr (std::is_same_v<T, Formula>)
+          return item.text;
         else
           return item;
       },
@@ -95,9 +97,7 @@ CellValue to_cell(const Value& value) {
             throw Error("Invalid procedure call: a cell cannot hold " + std::to_string(item));
           return item;
         } else if constexpr (std::is_same_v<T, std::string>) {
-          // An empty text leaves the cell empty, as typing nothing does.
-          if (item.empty()) return std::monostate{};
-          return item;
+          return typed_text(item);
         } else if constexpr (std::is_same_v<T, automation::Missing>) {
           throw Error("Type mismatch: a missing argument cannot be a cell value");
         } else if constexpr (std::is_same_v<T, Array>) {

@@ -186,6 +186,7 @@ void set_bold(Sheet& sheet, int row, int column, bool bold) {
 
 std::string header_text(const CellValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* formula = std::get_if<Formula>(&value)) return formula->text;
   if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
   if (const auto* number = std::get_if<double>(&value)) {
     char buffer[32];

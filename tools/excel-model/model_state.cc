@@ -55,12 +55,20 @@ Cell load_cell(const json& value, const std::string& where) {
   const json* content = &value;
   if (value.is_object()) {
     for (const auto& [key, item] : value.items())
-      if (key != "value" && key != "bold") bad(where, "unknown cell field \"" + key + "\"");
+      if (key != "value" && key != "formula" && key != "bold")
+        bad(where, "unknown cell field \"" + key + "\"");
     if (const json* bold = field(value, "bold")) {
       if (!bold->is_boolean()) bad(where, "\"bold\" must be true or false");
       cell.bold = bold->get<bool>();
     }
     content = field(value, "value");
+    if (const json* formula = field(value, "formula")) {
+      if (content != nullptr) bad(where, "a cell holds a value or a formula, not both");
+      if (!formula->is_string() || !is_valid_formula(formula->get_ref<const std::string&>()))
+        bad(where, "\"formula\" must be a formula such as \"=1+2\"");
+      cell.value = Formula{formula->get<std::string>()};
+      return cell;
+    }
   }
   if (content == nullptr || content->is_null()) {
     // no value: a formatted empty cell
@@ -77,17 +85,19 @@ Cell load_cell(const json& value, const std::string& where) {
 }
 
 json dump_cell(const Cell& cell) {
-  json value = std::visit(
-      [](const auto& item) -> json {
-        if constexpr (std::is_same_v<std::decay_t<decltype(item)>, std::monostate>)
-          return nullptr;
-        else
-          return item;
+  json object = json::object();
+  if (cell.bold) object["bold"] = true;
+  std::visit(
+      [&object](const auto& item) {
+        using T = std::decay_t<decltype(item)>;
+        if constexpr (std::is_same_v<T, Formula>)
+          object["formula"] = item.text;
+        else if constexpr (!std::is_same_v<T, std::monostate>)
+          object["value"] = item;
       },
       cell.value);
-  if (!cell.bold) return value;
-  json object{{"bold", true}};
-  if (!value.is_null()) object["value"] = std::move(value);
+  // A cell that holds only a value is written as the value alone.
+  if (object.size() == 1 && object.contains("value")) return object["value"];
   return object;
 }
 

@@ -19,7 +19,14 @@ namespace excel_model {
 constexpr int max_rows = 1048576;
 constexpr int max_columns = 16384;
 
-using CellValue = std::variant<std::monostate, double, std::string, bool>;
+// A formula as Excel keeps it, beginning with "=". The stand-in does not calculate: reading a
+// formula cell's Value gives the formula's text.
+struct Formula {
+  std::string text;
+  bool operator==(const Formula&) const = default;
+};
+
+using CellValue = std::variant<std::monostate, double, std::string, bool, Formula>;
 
 struct Cell {
   CellValue value;
@@ -111,6 +118,12 @@ const CellValue* value_at(const Sheet& sheet, int row, int column);
 void set_value(Sheet& sheet, int row, int column, CellValue value);
 void set_bold(Sheet& sheet, int row, int column, bool bold);
 std::string header_text(const CellValue& value);  // a value as Excel shows it in a header
+
+// What a text put through Value becomes, read like typed input: a leading apostrophe marks the
+// rest as text, a formula becomes a Formula, anything else stays the text it is. A text that
+// would be a formula but is not a valid one fails as Excel refuses it.
+CellValue typed_text(const std::string& text);
+bool is_valid_formula(std::string_view formula);  // formula begins with "="
 
 // Table names: valid per Excel's rules, unique in the workbook.
 std::string invalid_table_name_reason(std::string_view name);  // empty when valid

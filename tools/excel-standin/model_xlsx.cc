@@ -72,6 +72,9 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
         check(worksheet_write_string(worksheet, row, column, text->c_str(), format), where);
       else if (const auto* number = std::get_if<double>(&cell.value))
         check(worksheet_write_number(worksheet, row, column, *number, format), where);
+      else if (const auto* formula = std::get_if<Formula>(&cell.value))
+        check(worksheet_write_formula(worksheet, row, column, formula->text.c_str(), format),
+              where);
       else if (const auto* flag = std::get_if<bool>(&cell.value))
         check(worksheet_write_boolean(worksheet, row, column, *flag ? 1 : 0, format), where);
       else
