@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "excel/active_object.h"
@@ -482,31 +483,40 @@ TEST_F(ComClient, MemberIdsAreAskedOncePerTypeAndName) {
 }
 
 TEST_F(ComClient, NewObjectsOfAKnownOriginAreNotAskedForTheirType) {
-  // Each row hands out a new Range, as ListRow.Range does in Excel: after the first, neither its
-  // type nor its member ids cost a call.
-  FakeDispatch row(L"ListRow");
-  std::deque<FakeDispatch> ranges;
-  row.answer = [&ranges](const ReceivedCall&, VARIANT* result, EXCEPINFO*) {
-    FakeDispatch& range = ranges.emplace_back(L"Range");
-    range.AddRef();
-    result->vt = VT_DISPATCH;
-    result->pdispVal = &range;
-    return S_OK;
+  // Each row hands out a new Range, as ListRow.Range does in Excel: after the first, its type
+  // costs no call, and with a type, neither do its member ids.
+  struct Case {
+    const wchar_t* row_type;
+    const wchar_t* range_type;
+    std::size_t later_name_queries;
   };
-  const ObjectRef object = com::wrap_dispatch(&row);
-  for (int index = 0; index < 3; ++index)
-    as_object(object->get("Range"), "Range")->put("Value", index);
+  for (const Case& one : {Case{L"ListRow", L"Range", 0}, Case{L"", L"", 2}}) {
+    SCOPED_TRACE(one.row_type);
+    FakeDispatch row(one.row_type);
+    std::deque<FakeDispatch> ranges;
+    row.answer = [&](const ReceivedCall&, VARIANT* result, EXCEPINFO*) {
+      FakeDispatch& range = ranges.emplace_back(one.range_type);
+      range.AddRef();
+      result->vt = VT_DISPATCH;
+      result->pdispVal = &range;
+      return S_OK;
+    };
+    const ObjectRef object = com::wrap_dispatch(&row);
+    for (int index = 0; index < 3; ++index)
+      as_object(object->get("Range"), "Range")->put("Value", index);
 
-  ASSERT_EQ(ranges.size(), 3u);
-  EXPECT_EQ(ranges[0].type_queries, 1);
-  EXPECT_EQ(ranges[1].type_queries + ranges[2].type_queries, 0);
-  EXPECT_EQ(ranges[1].name_queries.size() + ranges[2].name_queries.size(), 0u);
-  EXPECT_EQ(row.type_queries, 1);
-  EXPECT_EQ(row.name_queries[L"Range"], 1);
-  for (const FakeDispatch& range : ranges) {
-    ASSERT_EQ(range.calls.size(), 1u);
-    EXPECT_EQ(range.calls[0].id, 6);
-    EXPECT_EQ(range.refs, 1u);
+    ASSERT_EQ(ranges.size(), 3u);
+    EXPECT_EQ(ranges[0].type_queries, 1);
+    EXPECT_EQ(ranges[1].type_queries + ranges[2].type_queries, 0);
+    EXPECT_EQ(ranges[1].name_queries.size() + ranges[2].name_queries.size(),
+              one.later_name_queries);
+    EXPECT_EQ(row.type_queries, 1);
+    EXPECT_EQ(row.name_queries[L"Range"], 1);
+    for (const FakeDispatch& range : ranges) {
+      ASSERT_EQ(range.calls.size(), 1u);
+      EXPECT_EQ(range.calls[0].id, 6);
+      EXPECT_EQ(range.refs, 1u);
+    }
   }
 }
 
@@ -631,14 +641,41 @@ TEST_F(ComClient, ABusyExcelIsWaitedForWhenAskedForMemberIds) {
 TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   FakeDispatch fake(L"ListRows");
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
-  EXPECT_TRUE(failure.starts_with("ListRows.Add: ")) << failure;
-  EXPECT_NE(failure.find("(0x80010001)"), std::string::npos) << failure;
-  EXPECT_TRUE(failure.ends_with("Excel was still busy after 60 seconds")) << failure;
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds: "))
+      << failure;
+  EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
   EXPECT_EQ(waited(), 60s);
   // The waits grow from 100 ms to one second each.
   ASSERT_GE(waits_.size(), 5u);
   EXPECT_EQ(std::vector(waits_.begin(), waits_.begin() + 5),
             (std::vector<std::chrono::milliseconds>{100ms, 200ms, 400ms, 800ms, 1000ms}));
+}
+
+TEST_F(ComClient, ComIsReadyWithAMessageFilterWhileObjectsLiveAndUndoneAfter) {
+  // On a thread of its own, so that nothing else has made COM ready there.
+  std::thread([] {
+    FakeDispatch fake;
+    {
+      const ObjectRef object = com::wrap_dispatch(&fake);
+      IMessageFilter* filter = nullptr;
+      ASSERT_EQ(CoRegisterMessageFilter(nullptr, &filter), S_OK);
+      ASSERT_NE(filter, nullptr);
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 59'000, SERVERCALL_RETRYLATER), 100u);
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 60'000, SERVERCALL_RETRYLATER), DWORD(-1));
+      EXPECT_EQ(filter->RetryRejectedCall(nullptr, 0, SERVERCALL_REJECTED), DWORD(-1));
+      EXPECT_EQ(filter->MessagePending(nullptr, 0, PENDINGTYPE_TOPLEVEL),
+                DWORD(PENDINGMSG_WAITDEFPROCESS));
+      CoRegisterMessageFilter(filter, nullptr);
+      filter->Release();
+    }
+    // S_FALSE here would mean that COM was left initialised.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    IMessageFilter* left = nullptr;
+    CoRegisterMessageFilter(nullptr, &left);
+    EXPECT_EQ(left, nullptr);
+    CoUninitialize();
+    EXPECT_EQ(fake.refs, 1u);
+  }).join();
 }
 
 TEST(GetActiveObject, AnUnknownProgramIsNotRegistered) {
@@ -650,6 +687,24 @@ TEST(GetActiveObject, AnUnknownProgramIsNotRegistered) {
                  "ZugferdImport.NoSuchProgram: Excel is not installed or not registered "
                  "(0x800401F3)");
   }
+}
+
+TEST(GetActiveObject, ExcelNotRunningFailsWithAClearDescription) {
+  // Without Excel (or the stand-in) registered here the ProgID is unknown; with it registered but
+  // not running, there is no running object. Either way the user reads why.
+  std::string text;
+  try {
+    get_active_object("Excel.Application");
+  } catch (const Error& error) {
+    text = error.what();
+  }
+  if (text.empty()) GTEST_SKIP() << "an Excel is running here";
+  const bool not_registered =
+      text == "Excel.Application: Excel is not installed or not registered (0x800401F3)" ||
+      text == "Excel.Application: Excel is not installed or not registered (0x80040154)";
+  const bool not_running = text.starts_with("Excel.Application: no running Excel was found") &&
+                           text.ends_with("(0x800401E3)");
+  EXPECT_TRUE(not_registered || not_running) << text;
 }
 
 // A ProgID mapped to a class of its own for the length of a test. Wine reads such mappings only

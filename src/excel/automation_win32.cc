@@ -110,9 +110,9 @@ struct ExceptionInfo : EXCEPINFO {
   ExceptionInfo& operator=(const ExceptionInfo&) = delete;
 };
 
-// "what: text (code)": the server's own description, else ours, else the system's.
+// "what: [context: ]text (code)": the server's own description, else ours, else the system's.
 std::string describe(std::string_view what, std::string_view member, HRESULT result,
-                     const EXCEPINFO* info) {
+                     const EXCEPINFO* info, std::string_view context = {}) {
   HRESULT code = result;
   std::string text;
   if (result == DISP_E_EXCEPTION && info != nullptr) {
@@ -123,7 +123,9 @@ std::string describe(std::string_view what, std::string_view member, HRESULT res
   if (text.empty()) text = system_message(code);
   if (text.empty() && code != result) text = system_message(result);
   if (text.empty()) text = "the call failed";
-  return std::string(what) + ": " + text + " (" + hex(code) + ")";
+  std::string description = std::string(what) + ": ";
+  if (!context.empty()) description += std::string(context) + ": ";
+  return description + text + " (" + hex(code) + ")";
 }
 
 bool is_busy(HRESULT result, const EXCEPINFO& info) {
@@ -148,8 +150,8 @@ void call_waiting(std::string_view what, std::string_view member, Attempt attemp
     const auto waited = busy_now() - start;
     if (waited >= limit) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-      throw Error(describe(what, member, result, &info) + "; Excel was still busy after " +
-                  std::to_string(seconds) + " seconds");
+      throw Error(describe(what, member, result, &info,
+                           "Excel was still busy after " + std::to_string(seconds) + " seconds"));
     }
     busy_sleep(std::min(delay, std::chrono::ceil<std::chrono::milliseconds>(limit - waited)));
     delay = std::min(delay * 2, std::chrono::milliseconds(1000));
@@ -210,8 +212,9 @@ class Session {
 
   // Member ids by type name, then member name: new objects of a known type ask no more.
   std::map<std::string, std::map<std::string, DISPID, std::less<>>, std::less<>> dispids;
-  // The type of the object that "Type.Member" answered last time, so that each new Range need
-  // not be asked for its type.
+  // The type of the object that "Type.Member" answered last time (empty: it had none), so that
+  // each new Range need not be asked for its type. A member that answers objects of several
+  // types (Sheets.Item) would lend the first one's type to the next; a run asks those once.
   std::map<std::string, std::string, std::less<>> result_types;
 
  private:
@@ -342,7 +345,7 @@ class DispatchObject : public Object {
       return dispatch_->Invoke(id, IID_NULL, invoke_locale, flags, &params,
                                put_value != nullptr ? nullptr : result.get(), &info, &bad_argument);
     });
-    const std::string origin = type().empty() ? std::string() : type() + "." + std::string(name);
+    const std::string origin = type() + "." + std::string(name);
     return from_variant(*result, [&](IDispatch* dispatch) -> ObjectRef {
       const auto found =
           origin.empty() ? session_->result_types.end() : session_->result_types.find(origin);
