@@ -16,7 +16,7 @@
 #include "excel_states.h"
 #include "model_state.h"
 #include "pdf_builder.h"
-#include "process.h"
+#include "run_process.h"
 #include "standin_process.h"
 #include "temp_dir.h"
 

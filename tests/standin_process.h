@@ -17,7 +17,7 @@
 #include <signal.h>
 #endif
 
-#include "process.h"
+#include "run_process.h"
 #include "temp_dir.h"
 
 class StandIn {

@@ -1,4 +1,5 @@
-// Runs a program to completion and captures what it wrote, for end-to-end tests. Arguments and
+// Runs a program to completion and captures what it wrote, for end-to-end tests. (Not named
+// process.h: MinGW's pthread.h includes the C runtime's <process.h>.) Arguments and
 // output are UTF-8 on every platform.
 #pragma once
 
@@ -13,10 +14,10 @@ struct Outcome {
 };
 
 #ifdef _WIN32
-#include "process_win32.h"
+#include "run_process_win32.h"
 // What a Windows program ends its lines with.
 inline constexpr std::string_view line_end = "\r\n";
 #else
-#include "process_posix.h"
+#include "run_process_posix.h"
 inline constexpr std::string_view line_end = "\n";
 #endif

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "run_process.h"
 #include "temp_dir.h"
 
 inline std::wstring wide_text(const std::string& utf8) {

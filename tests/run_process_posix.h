@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "run_process.h"
 #include "temp_dir.h"
 
 // A path as the programs take it: UTF-8 bytes.
