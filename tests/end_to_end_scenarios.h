@@ -111,6 +111,17 @@ inline std::optional<Grid> zugferd_table(const json& state) {
   return std::nullopt;
 }
 
+// A failed call's description as the importer prints it: the stand-in's own text, which the COM
+// client gives with the member and the code (Excel's 0x800A03EC for a failed member call).
+inline std::string described(const std::string& member, const std::string& text) {
+#ifdef _WIN32
+  return member + ": " + text + " (0x800A03EC)";
+#else
+  (void)member;
+  return text;
+#endif
+}
+
 struct Scenario {
   const char* label;
   std::optional<json> state;  // none: no Excel runs

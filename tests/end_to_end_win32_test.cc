@@ -97,15 +97,15 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
   EXPECT_NE(run.outcome.status, 0);
   EXPECT_THAT(run.outcome.err, testing::HasSubstr("Excel has gone away"));
   EXPECT_TRUE(run.dumped.is_null()) << "the stand-in still answers";
-  // Two rows were written, the third file's line is followed by its failure, and no file after
-  // it is read.
+  // Two rows were written; the third file's failure names the call that lost Excel, and no
+  // file after it is read.
   const auto lines = lines_of(run.outcome.out);
-  ASSERT_EQ(lines.size(), 4u) << run.outcome.out;
+  ASSERT_EQ(lines.size(), 3u) << run.outcome.out;
   EXPECT_THAT(lines[0], testing::StartsWith("OK: r"));
   EXPECT_THAT(lines[1], testing::StartsWith("OK: r"));
-  EXPECT_THAT(lines[2], testing::StartsWith("OK: r"));
-  EXPECT_THAT(lines[3], testing::StartsWith("Fehler: r"));
-  EXPECT_THAT(lines[3], testing::HasSubstr("Excel has gone away"));
+  EXPECT_THAT(lines[2],
+              testing::MatchesRegex(
+                  "Fehler: r.\\.pdf ListRow\\.Range: Excel has gone away \\(0x800706BE\\)"));
 }
 
 // ---------------------------------------------------------------------------------------------
