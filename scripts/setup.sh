@@ -1,22 +1,93 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), then configures and builds PRESET (default: default).
+# The windows preset also needs the MinGW-w64 compilers, Wine, deb-src entries and the static
+# MinGW libraries that scripts/mingw-deps.sh builds into a cache folder outside the clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
           nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev)
+if [[ $preset == windows ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
+             wine wine64 dpkg-dev)
+fi
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+
+# The windows preset builds libraries from Debian's source packages: when the machine lists no
+# deb-src entries, add ones mirroring its own Debian sources (this release's suites only).
+update=0
+if [[ $preset == windows ]] &&
+   ! grep -Eqrs '^(Types:.*\bdeb-src\b|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/
+then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  suite_re="^$codename(-[a-z]+)?\$"
+  list_dir=/etc/apt/sources.list.d
+  new_sources=$(
+    for file in "$list_dir"/*.sources; do
+      [[ -f $file ]] || continue
+      awk -v suite_re="$suite_re" 'BEGIN { RS = ""; FS = "\n" }
+        {
+          deb = 0; keep = ""; out = ""
+          for (i = 1; i <= NF; i++) {
+            if ($i ~ /^Types:/ && $i ~ /[ \t]deb([ \t]|$)/) deb = 1
+            if ($i ~ /^Suites:/) {
+              n = split(substr($i, 8), suites, /[ \t]+/)
+              for (j = 1; j <= n; j++) if (suites[j] ~ suite_re) keep = keep " " suites[j]
+            }
+          }
+          if (!deb || keep == "") next
+          for (i = 1; i <= NF; i++) {
+            line = $i
+            if (line ~ /^Types:/) line = "Types: deb-src"
+            else if (line ~ /^Suites:/) line = "Suites:" keep
+            else if (line ~ /^Enabled:/) continue
+            out = out line "\n"
+          }
+          print out
+        }' "$file"
+    done
+  )
+  new_list=$(
+    for file in /etc/apt/sources.list "$list_dir"/*.list; do
+      [[ -f $file ]] || continue
+      awk -v suite_re="$suite_re" '$1 == "deb" {
+          line = $0; sub(/^deb[ \t]+/, "", line)
+          rest = line; sub(/^\[[^]]*\][ \t]*/, "", rest)
+          split(rest, word, /[ \t]+/)
+          if (word[2] ~ suite_re) print "deb-src " line
+        }' "$file"
+    done
+  )
+  if [[ -n $new_sources ]]; then
+    printf '%s\n' "$new_sources" | "${sudo[@]}" tee "$list_dir/zugferd-import-src.sources" >/dev/null
+  fi
+  if [[ -n $new_list ]]; then
+    printf '%s\n' "$new_list" | "${sudo[@]}" tee "$list_dir/zugferd-import-src.list" >/dev/null
+  fi
+  [[ -z $new_sources && -z $new_list ]] || { echo "Added deb-src entries in $list_dir" >&2; update=1; }
+fi
+
+# Entries added by hand but never fetched list no source packages yet.
+if [[ $preset == windows ]] && ((!update)) && [[ -z $(apt-cache showsrc qpdf 2>/dev/null) ]]; then
+  update=1
+fi
+if ((${#missing[@]} || update)); then
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
+fi
+if ((${#missing[@]})); then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+    --no-install-recommends "${missing[@]}"
+fi
+
+if [[ $preset == windows ]]; then
+  scripts/mingw-deps.sh >/dev/null
 fi
 
 cmake --preset "$preset" >/dev/null

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the static MinGW-w64 libraries the Windows program links (expat, libjpeg-turbo, qpdf,
+# GoogleTest; nlohmann-json is copied, being headers only) from Debian's source packages into a
+# cache folder outside the clone, keyed by source versions and toolchain, and points the stable
+# link <cache>/zugferd-import/mingw (read by cmake/mingw-w64.cmake) at it. With a warm cache it
+# only checks the key. Needs deb-src entries and the packages scripts/setup.sh windows installs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+recipe=2  # raise when the way the libraries are built changes, so every cache is rebuilt
+triplet=x86_64-w64-mingw32
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/zugferd-import"
+mkdir -p "$cache"
+
+# The versions apt lists for source package $1, newest first.
+listed_versions() {
+  local sorted=() version i
+  while read -r version; do
+    for ((i = ${#sorted[@]}; i > 0; i--)); do
+      dpkg --compare-versions "${sorted[i - 1]}" ge "$version" && break
+      sorted[i]=${sorted[i - 1]}
+    done
+    sorted[i]=$version
+  done < <(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
+  ((${#sorted[@]})) || { echo "no source package $1 listed (deb-src entries missing?)" >&2; exit 1; }
+  printf '%s\n' "${sorted[@]}"
+}
+installed_version() { dpkg-query -W -f='${Version}' "$1"; }
+
+expat_versions=$(listed_versions expat)
+qpdf_version=$(listed_versions qpdf | head -1)
+jpeg_version=$(listed_versions libjpeg-turbo | head -1)
+key_text="recipe $recipe
+expat $(echo $expat_versions)
+qpdf $qpdf_version
+libjpeg-turbo $jpeg_version
+googletest $(installed_version libgtest-dev)
+nlohmann-json $(installed_version nlohmann-json3-dev)
+zlib $(installed_version libz-mingw-w64-dev)
+g++ $(installed_version g++-mingw-w64-x86-64-posix) $($triplet-g++-posix --version | head -1)
+gcc $(installed_version gcc-mingw-w64-x86-64-posix)
+$(cmake --version | head -1)"
+prefix="$cache/mingw-$(sha256sum <<<"$key_text" | cut -c1-16)"
+
+# One build at a time per user: other clones on this machine share the cache.
+exec 9>"$cache/.lock"
+flock 9
+if [[ ! -f "$prefix/.complete" ]]; then
+  echo "Building the MinGW libraries into $prefix (minutes; later runs reuse them)" >&2
+  rm -rf "$prefix" "$prefix.work"
+  work="$prefix.work"
+  mkdir -p "$work" "$prefix"
+  cd "$work"
+
+  # The newest expat source listed may be gone from the archive (seen with 2.5.0-1+deb12u5:
+  # "404 Not Found"); then the newest one that downloads is built, e.g. 2.5.0-1+deb12u2, which
+  # has the fix for stack overflows on long entity chains.
+  expat_version=
+  for version in $expat_versions; do
+    if apt-get source -qq --download-only "expat=$version" >/dev/null 2>&1; then
+      expat_version=$version
+      break
+    fi
+    echo "expat $version does not download; trying an older one" >&2
+  done
+  [[ -n $expat_version ]] || { echo "no expat source downloads" >&2; exit 1; }
+  apt-get source -qq --download-only "qpdf=$qpdf_version" "libjpeg-turbo=$jpeg_version" \
+    >/dev/null
+  for dsc in *.dsc; do
+    dpkg-source --no-check -x "$dsc" >/dev/null
+  done
+
+  common=(-G "Unix Makefiles" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
+          -DZUGFERD_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
+          -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib)
+  jobs=$(nproc)
+  quiet() { "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log" >&2; exit 1; }; }
+
+  # libjpeg for qpdf's DCT filter; plain C, no nasm.
+  quiet cmake -S libjpeg-turbo-* -B build-jpeg "${common[@]}" -DENABLE_SHARED=OFF \
+    -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+  quiet cmake --build build-jpeg --target jpeg-static -j"$jobs"
+  install -d "$prefix/include" "$prefix/lib/pkgconfig"
+  install -m644 build-jpeg/libjpeg.a "$prefix/lib/"
+  install -m644 build-jpeg/jconfig.h libjpeg-turbo-*/{jpeglib.h,jmorecfg.h,jerror.h} \
+    "$prefix/include/"
+  printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' \
+    'Name: libjpeg' 'Description: JPEG library' "Version: ${jpeg_version#*:}" \
+    'Libs: -L${libdir} -ljpeg' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/libjpeg.pc"
+
+  # expat: Debian's security patch tests "XML_DTD == 1", but the CMake template defines it empty.
+  sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' expat-*/expat/expat_config.h.cmake
+  grep -q '^#cmakedefine XML_DTD 1$' expat-*/expat/expat_config.h.cmake
+  quiet cmake -S expat-*/expat -B build-expat "${common[@]}" -DEXPAT_SHARED_LIBS=OFF \
+    -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
+    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
+  quiet cmake --build build-expat -j"$jobs"
+  quiet cmake --install build-expat
+
+  # qpdf, library only, with its own crypto. Its configure checks link "Advapi32", which a
+  # case-sensitive file system does not find, so every check would fail silently.
+  sed -i 's/\bAdvapi32\b/advapi32/' qpdf-*/CMakeLists.txt
+  quiet cmake -S qpdf-* -B build-qpdf "${common[@]}" -DBUILD_SHARED_LIBS=OFF \
+    -DBUILD_STATIC_LIBS=ON -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON \
+    -DBUILD_DOC=OFF -DINSTALL_MANUAL=OFF -DINSTALL_EXAMPLES=OFF
+  quiet cmake --build build-qpdf --target libqpdf -j"$jobs"
+  # Its CMake package files belong to no install component.
+  quiet cmake --install build-qpdf --component dev
+  quiet cmake --install build-qpdf --component Unspecified
+
+  # GoogleTest for the Windows test programs, from the source libgtest-dev ships.
+  quiet cmake -S /usr/src/googletest -B build-gtest "${common[@]}" -DBUILD_GMOCK=ON \
+    -DINSTALL_GTEST=ON -Dgtest_disable_pthreads=ON
+  quiet cmake --build build-gtest -j"$jobs"
+  quiet cmake --install build-gtest
+
+  # nlohmann-json is headers only: the machine's copy serves the cross build as it is.
+  cp -r /usr/include/nlohmann "$prefix/include/"
+  install -d "$prefix/share/cmake"
+  cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+
+  for package in lib/cmake/qpdf/qpdfConfig.cmake lib/cmake/expat-*/expat-config.cmake \
+                 lib/cmake/GTest/GTestConfig.cmake share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake; do
+    compgen -G "$prefix/$package" >/dev/null || { echo "$prefix/$package is missing" >&2; exit 1; }
+  done
+  cd "$cache"
+  rm -rf "$work"
+  printf '%s\n' "$key_text" "expat built: $expat_version" >"$prefix/versions.txt"
+  touch "$prefix/.complete"
+fi
+ln -sfn "$(basename "$prefix")" "$cache/mingw"
+echo "$prefix"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# wine-run.sh WINEPREFIX PROGRAM.exe [ARGS...]: runs a Windows program under Wine, headless, in
+# the given private Wine prefix, which is made on first use. The CMake windows build uses it as
+# its emulator, with a prefix inside the build folder, so tests run through CTest as on Linux.
+set -euo pipefail
+export WINEPREFIX=$1
+shift
+export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d WINEARCH=win64
+# Without a UTF-8 locale Wine mangles every non-ASCII argument and file name.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+if [[ ! -f "$WINEPREFIX/.ready" ]]; then
+  mkdir -p "$WINEPREFIX"
+  (
+    # Tests started side by side make the prefix once.
+    flock 9
+    if [[ ! -f "$WINEPREFIX/.ready" ]]; then
+      wineboot --init </dev/null >/dev/null 2>&1
+      wineserver -w
+      touch "$WINEPREFIX/.ready"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+fi
+exec wine "$@"
