@@ -90,5 +90,15 @@ if [[ $preset == windows ]]; then
   scripts/mingw-deps.sh >/dev/null
 fi
 
+# Installing libexpat1-dev leaves an older libexpat1 runtime in place, and older Debian 12
+# revisions of expat overflow the stack on long chains of nested entities: bring it to the
+# newest revision the package lists offer.
+expat_installed=$(dpkg-query -W -f='${Version}' libexpat1 2>/dev/null || true)
+expat_candidate=$(apt-cache policy libexpat1 | awk '/Candidate:/ {print $2}')
+if [[ -n $expat_installed && -n $expat_candidate && $expat_candidate != "(none)" ]] &&
+  dpkg --compare-versions "$expat_installed" lt "$expat_candidate"; then
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --only-upgrade libexpat1
+fi
+
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

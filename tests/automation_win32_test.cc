@@ -638,6 +638,16 @@ TEST_F(ComClient, ABusyExcelIsWaitedForWhenAskedForMemberIds) {
   EXPECT_EQ(waits_.size(), 1u);
 }
 
+TEST_F(ComClient, TheMemberLookupAndTheCallShareOneLimit) {
+  FakeDispatch fake(L"ListRows");
+  int refused = 0;
+  fake.name_answer = [&refused] { return refused++ < 3 ? RPC_E_CALL_REJECTED : S_OK; };
+  const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds"))
+      << failure;
+  EXPECT_EQ(waited(), 60s);
+}
+
 TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   FakeDispatch fake(L"ListRows");
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
@@ -649,6 +659,41 @@ TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   ASSERT_GE(waits_.size(), 5u);
   EXPECT_EQ(std::vector(waits_.begin(), waits_.begin() + 5),
             (std::vector<std::chrono::milliseconds>{100ms, 200ms, 400ms, 800ms, 1000ms}));
+}
+
+TEST(BusyWait, KeepsTheThreadsWindowMessagesGoing) {
+  // The real clock and wait, for one second: a single-threaded apartment that stops handling its
+  // messages while it waits can hang the calls coming in.
+  com::set_busy_wait({1s, {}, {}});
+  static int handled = 0;
+  handled = 0;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM w, LPARAM l) -> LRESULT {
+    if (message == WM_APP) ++handled;
+    return DefWindowProcW(window, message, w, l);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"ZugferdImportBusyWaitTest";
+  RegisterClassW(&window_class);
+  const HWND window = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0,
+                                      HWND_MESSAGE, nullptr, window_class.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+
+  FakeDispatch fake(L"ListRows");
+  fake.answer = [window](const ReceivedCall&, VARIANT*, EXCEPINFO*) {
+    PostMessageW(window, WM_APP, 0, 0);
+    return RPC_E_CALL_REJECTED;
+  };
+  const std::string failure = failure_of(fake, fake.answer, "Add");
+  com::set_busy_wait({});
+  DestroyWindow(window);
+
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 1 second: "))
+      << failure;
+  EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
+  // Every refused call but the last is followed by a wait, which handles the message it posted.
+  ASSERT_GE(fake.calls.size(), 2u);
+  EXPECT_EQ(handled, static_cast<int>(fake.calls.size()) - 1);
 }
 
 TEST_F(ComClient, ComIsReadyWithAMessageFilterWhileObjectsLiveAndUndoneAfter) {
@@ -732,10 +777,13 @@ class RegisteredProgId {
   bool registered_ = false;
 };
 
-constexpr const wchar_t* test_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3B}";
+// A class of its own for each test: CTest runs them side by side, and the running object table is
+// shared by every process in the Wine prefix.
+constexpr const wchar_t* not_running_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3B}";
+constexpr const wchar_t* running_clsid = L"{5B1E2C8A-7F3D-4E61-9A0B-2D4C6E8F1A3D}";
 
 TEST(GetActiveObject, NoRunningObjectGivesBothReasons) {
-  const RegisteredProgId prog_id(L"ZugferdImport.NotRunning", test_clsid);
+  const RegisteredProgId prog_id(L"ZugferdImport.NotRunning", not_running_clsid);
   if (!prog_id.registered()) GTEST_SKIP() << "cannot register a ProgID here";
   try {
     get_active_object("ZugferdImport.NotRunning");
@@ -750,7 +798,7 @@ TEST(GetActiveObject, NoRunningObjectGivesBothReasons) {
 }
 
 TEST(GetActiveObject, ARegisteredRunningObjectIsReached) {
-  const RegisteredProgId prog_id(L"ZugferdImport.Running", test_clsid);
+  const RegisteredProgId prog_id(L"ZugferdImport.Running", running_clsid);
   if (!prog_id.registered()) GTEST_SKIP() << "cannot register a ProgID here";
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   FakeDispatch fake;
@@ -759,7 +807,7 @@ TEST(GetActiveObject, ARegisteredRunningObjectIsReached) {
     v->bstrVal = SysAllocString(L"Microsoft Excel");
   });
   CLSID clsid;
-  CLSIDFromString(test_clsid, &clsid);
+  CLSIDFromString(running_clsid, &clsid);
   DWORD cookie = 0;
   ASSERT_EQ(RegisterActiveObject(&fake, clsid, ACTIVEOBJECT_STRONG, &cookie), S_OK);
   {

@@ -26,22 +26,22 @@ struct Call {
 };
 using CallLog = std::vector<Call>;
 
-// Passes every call on to a model object and logs it; objects it hands out log too.
+// Passes every call on to a model object and logs it; objects it hands out log too. The log
+// outlives them all (it holds some of them in its arguments).
 class Recording : public automation::Object {
  public:
-  Recording(ObjectRef inner, std::shared_ptr<CallLog> log)
-      : inner_(std::move(inner)), log_(std::move(log)) {}
+  Recording(ObjectRef inner, CallLog& log) : inner_(std::move(inner)), log_(log) {}
 
   Value get(std::string_view name, const Args& args) override {
-    log_->push_back({"get", std::string(name), args});
+    log_.push_back({"get", std::string(name), args});
     return wrap(inner_->get(name, unwrap(args)));
   }
   void put(std::string_view name, const Value& value, const Args& args) override {
-    log_->push_back({"put", std::string(name), args});
+    log_.push_back({"put", std::string(name), args});
     inner_->put(name, value, unwrap(args));
   }
   Value call(std::string_view name, const Args& args) override {
-    log_->push_back({"call", std::string(name), args});
+    log_.push_back({"call", std::string(name), args});
     return wrap(inner_->call(name, unwrap(args)));
   }
 
@@ -61,7 +61,7 @@ class Recording : public automation::Object {
   }
 
   ObjectRef inner_;
-  std::shared_ptr<CallLog> log_;
+  CallLog& log_;
 };
 
 // One in-process Excel and the table under test attached to it, its calls logged.
@@ -71,7 +71,7 @@ struct Excel {
 
   std::shared_ptr<excel_model::Instance> instance;
   ObjectRef application;
-  std::shared_ptr<CallLog> calls = std::make_shared<CallLog>();
+  CallLog calls;
   ExcelInvoiceTable table{[this] { return std::make_shared<Recording>(application, calls); }};
 
   ObjectRef sheet() const {
@@ -313,17 +313,18 @@ TEST(ExcelInvoiceTable, ValuesThatLookLikeFormulasStayTexts) {
   ASSERT_NO_THROW(excel.table.add_row(hostile));
   // Every cell holds its value as text, none a formula; "-119.00" is left as Excel takes it.
   EXPECT_EQ(excel.texts("A2:K2"), Grid{cells(hostile)});
-  for (const auto& [address, cell] : excel.cells().items())
+  const auto stored = excel.cells();
+  for (const auto& [address, cell] : stored.items())
     EXPECT_FALSE(cell.is_object() && cell.contains("formula")) << address << ": " << cell;
 }
 
 TEST(ExcelInvoiceTable, NewTableLeavesLinkSourceOut) {
   Excel excel;
   excel.table.open();
-  const auto add = std::find_if(excel.calls->begin(), excel.calls->end(), [](const Call& call) {
+  const auto add = std::find_if(excel.calls.begin(), excel.calls.end(), [](const Call& call) {
     return call.kind == "call" && call.name == "Add";
   });
-  ASSERT_NE(add, excel.calls->end());
+  ASSERT_NE(add, excel.calls.end());
   EXPECT_EQ(add->args,
             (Args{excel::xlSrcRange, add->args.at(1), automation::Missing{}, excel::xlYes}));
 }
@@ -333,11 +334,11 @@ TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterOpen) {
     SCOPED_TRACE(new_table ? "new table" : "existing table");
     Excel excel(new_table ? excel_model::default_state() : filled_table(nlohmann::json::array()));
     excel.table.open();
-    excel.calls->clear();
+    excel.calls.clear();
     excel.table.add_row(row("R1"));
     excel.table.add_row(row("R2"));
     std::vector<std::string> made;
-    for (const Call& call : *excel.calls) made.push_back(call.kind + " " + call.name);
+    for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
     EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
                                            "get Range", "put Value"));
     EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"R1"}, {"R2"}}));

@@ -3,9 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+
+#include "app/standard_streams.h"
 #include "cii_invoice.h"
+#include "fails_with.h"
 #include "pdf_builder.h"
 #include "recording_table.h"
 #include "temp_dir.h"
@@ -15,6 +24,7 @@ namespace {
 using pdf_builder::attachment;
 using pdf_builder::make_pdf;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::StartsWith;
 
 const std::string valid_pdf = make_pdf({attachment("factur-x.xml", pdf_builder::cii_xml({}))});
@@ -45,6 +55,7 @@ TEST(ImportRun, OneFileGivesItsLineAndRowInOrder) {
     const char* name;
     std::string bytes;  // empty: a sub-folder of that name
     std::vector<std::string> expected;
+    const char* description = "";  // a fragment of the failure's description, for "Fehler:"
   } cases[] = {
       {"rechnung.pdf", valid_pdf, {valid_row("rechnung.pdf"), "line: OK: rechnung.pdf"}},
       {"RECHNUNG.PDF", valid_pdf, {valid_row("RECHNUNG.PDF"), "line: OK: RECHNUNG.PDF"}},
@@ -52,8 +63,14 @@ TEST(ImportRun, OneFileGivesItsLineAndRowInOrder) {
       {"März 2024 – Nr. 1.pdf",
        no_xml_pdf,
        {"line: Keine ZUGFeRD: März 2024 – Nr. 1.pdf", invalid_row("März 2024 – Nr. 1.pdf")}},
-      {"kaputt.pdf", damaged_pdf, {"Fehler: kaputt.pdf ", invalid_row("kaputt.pdf")}},
-      {"archiv.pdf", "", {"Fehler: archiv.pdf ", invalid_row("archiv.pdf")}},
+      {"kaputt.pdf",
+       damaged_pdf,
+       {"line: Fehler: kaputt.pdf ", invalid_row("kaputt.pdf")},
+       "kaputt.pdf: unable to find trailer dictionary"},
+      {"archiv.pdf",
+       "",
+       {"line: Fehler: archiv.pdf ", invalid_row("archiv.pdf")},
+       "archiv.pdf: is a folder, not a PDF file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,9 +83,9 @@ TEST(ImportRun, OneFileGivesItsLineAndRowInOrder) {
     run(dir.path());
     ASSERT_EQ(run.log.size(), 4u);
     EXPECT_EQ(run.log[0], "open");
-    if (c.expected[0].starts_with("Fehler: ")) {
-      EXPECT_THAT(run.log[1], StartsWith("line: " + c.expected[0]));
-      EXPECT_GT(run.log[1].size(), c.expected[0].size() + 6) << "no description";
+    if (*c.description != '\0') {
+      EXPECT_THAT(run.log[1], StartsWith(c.expected[0]));
+      EXPECT_THAT(run.log[1], HasSubstr(c.description));
     } else {
       EXPECT_EQ(run.log[1], c.expected[0]);
     }
@@ -122,16 +139,7 @@ TEST(ImportRun, UnlistableFolderStopsBeforeTheTableIsOpened) {
   for (const auto& folder : {dir / "fehlt", dir / "datei.pdf"}) {
     SCOPED_TRACE(folder);
     Pass run;
-    EXPECT_THROW(
-        {
-          try {
-            run(folder);
-          } catch (const std::runtime_error& failure) {
-            EXPECT_THAT(failure.what(), StartsWith("cannot list folder \"" + folder.string()));
-            throw;
-          }
-        },
-        std::runtime_error);
+    EXPECT_TRUE(fails_with([&] { run(folder); }, "cannot list folder \"" + folder.string()));
     EXPECT_TRUE(run.log.empty());
   }
 }
@@ -141,7 +149,7 @@ TEST(ImportRun, FailingOpenStopsTheRun) {
   pdf_builder::write_file(dir / "a.pdf", valid_pdf);
   Pass run;
   run.table.open_failure = "no running Excel";
-  EXPECT_THROW(run(dir.path()), std::runtime_error);
+  EXPECT_TRUE(fails_with([&] { run(dir.path()); }, "no running Excel"));
   EXPECT_TRUE(run.log.empty());
 }
 
@@ -152,41 +160,46 @@ TEST(ImportRun, FailingRowsAndLines) {
     std::map<int, std::string> failing_calls;
     std::string refused_prefix;
     std::vector<std::string> expected;  // after "open"
-    bool stops;
+    const char* stop;                   // the failure that stops the run, if it stops
   } cases[] = {
       {"row of a read invoice",
        valid_pdf,
        {{1, "Excel says no"}},
        "\x01",
        {"line: Fehler: r.pdf Excel says no", invalid_row("r.pdf"), "line: Import fertig"},
-       false},
+       nullptr},
       {"empty description keeps the blank",
        valid_pdf,
        {{1, ""}},
        "\x01",
        {"line: Fehler: r.pdf ", invalid_row("r.pdf"), "line: Import fertig"},
-       false},
+       nullptr},
       {"invalid row of a PDF without XML, then retried",
        no_xml_pdf,
        {{1, "busy"}},
        "\x01",
        {"line: Keine ZUGFeRD: r.pdf", "line: Fehler: r.pdf busy", invalid_row("r.pdf"),
         "line: Import fertig"},
-       false},
+       nullptr},
       {"invalid row fails twice",
        no_xml_pdf,
        {{1, "busy"}, {2, "gone"}},
        "\x01",
        {"line: Keine ZUGFeRD: r.pdf", "line: Fehler: r.pdf busy"},
-       true},
+       "gone"},
       {"OK line cannot be written",
        valid_pdf,
        {},
        "OK:",
        {valid_row("r.pdf"), "line: Fehler: r.pdf cannot write to standard output",
         invalid_row("r.pdf"), "line: Import fertig"},
-       false},
-      {"Fehler line cannot be written", damaged_pdf, {}, "Fehler:", {}, true},
+       nullptr},
+      {"Fehler line cannot be written",
+       damaged_pdf,
+       {},
+       "Fehler:",
+       {},
+       "cannot write to standard output"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -195,13 +208,88 @@ TEST(ImportRun, FailingRowsAndLines) {
     Pass run;
     run.table.failing_calls = c.failing_calls;
     run.buffer.refused_prefix = c.refused_prefix;
-    if (c.stops)
-      EXPECT_THROW(run(dir.path()), std::runtime_error);
+    if (c.stop)
+      EXPECT_TRUE(fails_with([&] { run(dir.path()); }, c.stop));
     else
       EXPECT_NO_THROW(run(dir.path()));
     auto expected = c.expected;
     expected.insert(expected.begin(), "open");
     EXPECT_EQ(run.log, expected);
+  }
+}
+
+// What a run on the real standard output did in a child process whose standard output was
+// first set up by `prepare`, then guarded as main guards it.
+struct ChildRun {
+  int status = -1;  // the exit status, or 128 + signal
+  std::string reported;
+  bool own_descriptors_above_2 = false;
+};
+
+ChildRun run_in_child(const std::filesystem::path& folder, const std::function<void()>& prepare) {
+  int report[2];
+  if (::pipe(report) != 0) return {};
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    prepare();
+    guard_standard_streams();
+    const int probe = ::open("/dev/null", O_RDONLY);
+    std::string reported = probe > 2 ? "above|" : "taken|";
+    int status = 0;
+    try {
+      Log log;
+      RecordingTable table(log);
+      run_import(folder.string(), table, std::cout);
+      reported += "completed";
+    } catch (const std::exception& failure) {
+      reported += failure.what();
+      status = 1;
+    }
+    if (::write(report[1], reported.data(), reported.size()) < 0) status = 2;
+    ::_exit(status);
+  }
+  ::close(report[1]);
+  ChildRun run;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+    run.reported.append(buffer, static_cast<std::size_t>(n));
+  ::close(report[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.own_descriptors_above_2 = run.reported.starts_with("above|");
+  run.reported.erase(0, run.reported.find('|') + 1);
+  return run;
+}
+
+TEST(ImportRun, UnwritableStandardOutputStopsTheRun) {
+  TempDir dir;
+  pdf_builder::write_file(dir / "a.pdf", valid_pdf);
+  TempDir empty;
+  const struct {
+    const char* label;
+    std::filesystem::path folder;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"closed at start", dir.path(), [] { ::close(1); }},
+      {"closed at start, no PDF", empty.path(), [] { ::close(1); }},
+      {"reader gone", dir.path(),
+       [] {
+         int pipe[2];
+         if (::pipe(pipe) != 0) ::_exit(3);
+         ::close(pipe[0]);
+         ::dup2(pipe[1], 1);
+         ::close(pipe[1]);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto run = run_in_child(c.folder, c.prepare);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.reported, "cannot write to standard output");
+    EXPECT_TRUE(run.own_descriptors_above_2);
   }
 }
 

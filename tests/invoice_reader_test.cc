@@ -3,11 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cii_invoice.h"
+#include "fails_with.h"
+#include "hostile.h"
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
@@ -62,11 +68,29 @@ TEST(ReadInvoiceXml, MissingValuesAreEmpty) {
   only_file_name.file_name = "x.pdf";
   EXPECT_EQ(read_invoice_xml(cii_xml(other_version), "x.pdf"), only_file_name);
 
-  Invoice no_currency;
-  no_currency.currency = "";
-  no_currency.date = "";
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").currency, "");
-  EXPECT_EQ(read_invoice_xml(cii_xml(no_currency), "x.pdf").date, "");
+  Invoice no_date;
+  no_date.date = "";
+  EXPECT_EQ(read_invoice_xml(cii_xml(no_date), "x.pdf").date, "");
+}
+
+TEST(ReadInvoiceXml, CurrencyOfTheGrandTotalElseTheInvoiceCurrency) {
+  const struct {
+    const char* currency_id;
+    const char* invoice_currency;
+    const char* expected;
+  } cases[] = {
+      {"CHF", "EUR", "CHF"},
+      {"", "USD", "USD"},
+      {"GBP", "", "GBP"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.currency_id) + "/" + c.invoice_currency);
+    Invoice invoice;
+    invoice.currency = c.currency_id;
+    invoice.invoice_currency = c.invoice_currency;
+    EXPECT_EQ(read_invoice_xml(cii_xml(invoice), "x.pdf").currency, c.expected);
+  }
 }
 
 TEST(ReadInvoiceXml, FirstOccurrenceAnywhereWins) {
@@ -120,6 +144,18 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
       {"no content stream",
        {{"x.xml", "x.xml", "x.xml", std::nullopt, std::nullopt}},
        std::nullopt},
+      {"a file specification without content does not displace",
+       {attachment("1.xml", a), {"2.xml", "2.xml", "2.xml", std::nullopt, std::nullopt}},
+       "A"},
+      {"a repeated name gives its first content",
+       {attachment("x.xml", a), attachment("x.xml", b)},
+       "A"},
+      {"a repeated name keeps the place where it first appears",
+       {attachment("a.xml", a), attachment("b.xml", b), attachment("a.xml", a)},
+       "B"},
+      {"a repeated name whose first content is empty",
+       {attachment("x.xml", ""), attachment("x.xml", a)},
+       std::nullopt},
       {"name tree with kids",
        {attachment("1.xml", a), attachment("2.xml", b)},
        "B",
@@ -141,12 +177,54 @@ TEST(ReadInvoice, ChoosesTheLastXmlAttachment) {
   }
 }
 
+// A PDF too large to be read into memory whole is read from the disk, with the same result.
+TEST(ReadInvoice, LargePdfIsReadFromTheDisk) {
+  // A comment of 300 MiB after the header; every offset behind it moves by its size.
+  const auto pdf = make_pdf({attachment("x.xml", invoice_numbered("LARGE"))});
+  const std::size_t padding = std::size_t{300} << 20;
+  const auto header_end = pdf.find('\n') + 1;
+  auto rest = pdf.substr(header_end);
+  const auto shift = [&](std::size_t at, std::size_t digits) {
+    const auto moved = std::stoull(rest.substr(at, digits)) + padding;
+    auto text = std::to_string(moved);
+    text.insert(0, digits > text.size() ? digits - text.size() : 0, '0');
+    rest.replace(at, digits, text);
+  };
+  for (auto at = rest.find(" 00000 n"); at != std::string::npos; at = rest.find(" 00000 n", at + 1))
+    shift(at - 10, 10);
+  const auto startxref = rest.rfind("startxref\n") + 10;
+  shift(startxref, rest.find('\n', startxref) - startxref);
+
+  TempDir dir;
+  {
+    std::ofstream out(dir / "large.pdf", std::ios::binary);
+    out << pdf.substr(0, header_end) << '%';
+    const std::string line(std::size_t{1} << 20, 'x');
+    for (std::size_t written = 1; written < padding; written += line.size())
+      out.write(line.data(),
+                static_cast<std::streamsize>(std::min(line.size(), padding - written)));
+    out << rest;
+    ASSERT_TRUE(out.flush());
+  }
+  ASSERT_GT(std::filesystem::file_size(dir / "large.pdf"), padding);
+  const auto row = read_invoice(dir / "large.pdf");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->nr, "LARGE");
+}
+
 TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   TempDir dir;
   pdf_builder::write_file(dir / "damaged.pdf", "%PDF-1.7\nthis file was cut off\n");
   pdf_builder::write_file(dir / "bad-xml.pdf",
                           make_pdf({attachment("x.xml", "<rsm:Invoice><a></b>")}));
   std::filesystem::create_directory(dir / "folder.pdf");
+  // Zeros decode to no XML; a content is refused without being parsed only beyond 64 MiB.
+  for (const auto& [name, size] : {std::pair{"64-mib.pdf", std::uint64_t{64} << 20},
+                                   std::pair{"64-mib-and-1.pdf", (std::uint64_t{64} << 20) + 1}}) {
+    Attachment zeros = attachment("x.xml", pdf_builder::flate_of_zeros(size));
+    zeros.filter = "/FlateDecode";
+    pdf_builder::write_file(dir / name, make_pdf({zeros}));
+  }
   const struct {
     const char* name;
     const char* description;
@@ -155,15 +233,12 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
       {"missing.pdf", "missing.pdf"},
       {"folder.pdf", "folder.pdf: is a folder, not a PDF file"},
       {"bad-xml.pdf", "XML: "},
+      {"64-mib.pdf", "XML: not well-formed"},
+      {"64-mib-and-1.pdf", "embedded file \"x.xml\": larger than 64 MiB once decoded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      read_invoice(dir / c.name);
-      ADD_FAILURE() << "read without failure";
-    } catch (const std::exception& failure) {
-      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
-    }
+    EXPECT_TRUE(fails_with([&] { read_invoice(dir / c.name); }, c.description));
   }
 }
 

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "fails_with.h"
+
 namespace {
 
 const std::string ram_uri =
     "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
 const std::string rsm_uri = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
 const std::string udt_uri = "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100";
+const XmlNamespace ns[] = {{"ram", ram_uri}, {"rsm", rsm_uri}, {"udt", udt_uri}};
 
 // A document element declaring the three invoice prefixes around body.
 std::string invoice(const std::string& body, const std::string& prolog = "") {
@@ -75,21 +78,37 @@ TEST(XmlGet, FollowsThePathRules) {
       {"internal entity",
        invoice("<ram:IBANID>&co;</ram:IBANID>", "<!DOCTYPE r [<!ENTITY co \"Firma\">]>"),
        ".//ram:IBANID", "Firma"},
+      {"entity declared through an internal parameter entity",
+       invoice("<ram:IBANID>&co;</ram:IBANID>",
+               "<!DOCTYPE r [<!ENTITY % decl \"<!ENTITY co 'Firma'>\"> %decl;]>"),
+       ".//ram:IBANID", "Firma"},
+      {"entity declared after a parameter entity reference",
+       invoice("<ram:IBANID>&co;</ram:IBANID>",
+               "<!DOCTYPE r [<!ENTITY % empty \"\"> %empty; <!ENTITY co \"Firma\">]>"),
+       ".//ram:IBANID", "Firma"},
       {"nothing trimmed", invoice("<ram:IBANID>\n  DE 6 \t\n</ram:IBANID>"), ".//ram:IBANID",
        "\n  DE 6 \t\n"},
       {"no match", invoice("<ram:Other>x</ram:Other>"), ".//ram:IBANID", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(get(parse_xml(c.xml), c.path), c.expected);
+    EXPECT_EQ(get(parse_xml(c.xml), c.path, ns), c.expected);
   }
+}
+
+TEST(XmlGet, PrefixesComeFromTheGivenMap) {
+  const auto xml = parse_xml("<r xmlns:a=\"urn:x\"><a:b>v</a:b></r>");
+  const XmlNamespace q[] = {{"q", "urn:x"}};
+  EXPECT_EQ(get(xml, ".//q:b", q), "v");
+  EXPECT_TRUE(fails_with<std::invalid_argument>([&] { get(xml, ".//a:b", q); },
+                                                "without a known namespace prefix: a:b"));
 }
 
 TEST(XmlGet, AttributeInNoNamespace) {
   const auto xml = parse_xml(invoice(
       "<ram:GrandTotalAmount p:currencyID=\"USD\" xmlns:p=\"urn:p\">1</ram:GrandTotalAmount>"
       "<ram:GrandTotalAmount currencyID=\"EUR\">2</ram:GrandTotalAmount>"));
-  const auto first = find_first(xml, ".//ram:GrandTotalAmount");
+  const auto first = find_first(xml, ".//ram:GrandTotalAmount", ns);
   EXPECT_EQ(attribute(xml, first, "currencyID"), "");
   EXPECT_EQ(attribute(xml, first + 1, "currencyID"), "EUR");
   EXPECT_EQ(attribute(xml, -1, "currencyID"), "");
@@ -117,6 +136,8 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
   std::string no_declaration = text.substr(text.find("?>") + 2);
   no_declaration.replace(no_declaration.find('\xE4'), 1, "\xC3\xA4");
   auto utf16_text = declared("UTF-16");
+  std::string latin1_declared_utf8 = declared("ISO-8859-1");
+  latin1_declared_utf8.replace(latin1_declared_utf8.find('\xE4'), 1, "\xC3\xA4");
 
   const struct {
     const char* label;
@@ -129,21 +150,24 @@ TEST(XmlParse, DecodesTheDeclaredEncoding) {
       {"windows-1252", declared("windows-1252")},
       {"UTF-16LE with BOM", utf16(utf16_text, true)},
       {"UTF-16BE with BOM", utf16(utf16_text, false)},
+      {"UTF-8 BOM beats a Latin-1 declaration", "\xEF\xBB\xBF" + latin1_declared_utf8},
+      {"UTF-16LE BOM beats a Latin-1 declaration", utf16(declared("ISO-8859-1"), true)},
+      {"UTF-16BE BOM beats a UTF-8 declaration", utf16(declared("UTF-8"), false)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name"), "B\u00e4cker");
+    EXPECT_EQ(get(parse_xml(c.bytes), ".//ram:Name", ns), "B\u00e4cker");
   }
   auto euro = declared("windows-1252");
   euro.replace(euro.find('\xE4'), 1, "\x80");
-  EXPECT_EQ(get(parse_xml(euro), ".//ram:Name"), "B\u20accker");
+  EXPECT_EQ(get(parse_xml(euro), ".//ram:Name", ns), "B\u20accker");
   auto latin_9 = declared("iso-8859-15");
   latin_9.replace(latin_9.find('\xE4'), 1, "\xA4");
-  EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name"), "B\u20accker");
-  EXPECT_THROW(parse_xml(declared("EBCDIC-XYZ")), XmlError);
+  EXPECT_EQ(get(parse_xml(latin_9), ".//ram:Name", ns), "B\u20accker");
+  EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(declared("EBCDIC-XYZ")); }, "encoding"));
   auto ascii = declared("US-ASCII");
   ascii.replace(ascii.find('\xE4'), 1, "ae");
-  EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name"), "Baecker");
+  EXPECT_EQ(get(parse_xml(ascii), ".//ram:Name", ns), "Baecker");
 }
 
 TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
@@ -163,7 +187,16 @@ TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
        "external entity file:///etc/passwd"},
       {"external parameter entity",
        invoice("<ram:ID>x</ram:ID>", "<!DOCTYPE r [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext;]>"),
-       "external entity %ext;"},
+       "external entity x.dtd"},
+      {"external parameter entity named like the external subset",
+       invoice("<ram:ID>x</ram:ID>",
+               "<!DOCTYPE r SYSTEM \"x.dtd\" [<!ENTITY % ext SYSTEM \"x.dtd\"> %ext;]>"),
+       "external entity x.dtd"},
+      {"external entity declared through a parameter entity",
+       invoice("<ram:ID>&ext;</ram:ID>",
+               "<!DOCTYPE r [<!ENTITY % decl \"<!ENTITY ext SYSTEM 'http://example.com/'>\">"
+               " %decl;]>"),
+       "external entity http://example.com/"},
       {"mismatched tag", invoice("<ram:ID>x</ram:IBANID>"), "mismatched tag at line 1"},
       {"not XML at all", "%PDF-1.7", "unclosed token"},
       {"unbound prefix", "<a:r/>", "unbound prefix"},
@@ -184,19 +217,73 @@ TEST(XmlParse, RefusesWhatIsNotInTheDocument) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    try {
-      parse_xml(c.xml);
-      ADD_FAILURE() << "parsed without failure";
-    } catch (const XmlError& failure) {
-      EXPECT_THAT(failure.what(), testing::HasSubstr(c.description));
-    }
+    EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(c.xml); }, c.description));
+  }
+}
+
+// Limits that no invoice comes near; beyond them a document would cost far more than its size.
+TEST(XmlParse, RefusesDocumentsBeyondTheLimits) {
+  const auto entities = [](int count) {
+    std::string declarations;
+    for (int i = 0; i < count; ++i)
+      declarations += "<!ENTITY e" + std::to_string(i) + " \"" + std::to_string(i) + "\">";
+    return invoice("<ram:ID>&e" + std::to_string(count - 1) + ";</ram:ID>",
+                   "<!DOCTYPE r [" + declarations + "]>");
+  };
+  const auto names = [](int count) {  // the document element's name and count - 1 more
+    std::string xml = "<r>";
+    for (int i = 1; i < count; ++i) xml += "<n" + std::to_string(i) + "/>";
+    return xml + "</r>";
+  };
+  const auto start_tag = [](std::size_t size) {
+    std::string xml = "<r><a";
+    for (int i = 0; xml.size() < size; ++i)
+      xml += " a" + std::to_string(i) + "=\"" + std::string(1000, 'v') + "\"";
+    return xml + "/></r>";
+  };
+  const auto declarations_of_1_mib = [](int count) {
+    std::string declarations;
+    for (int i = 0; i < count; ++i)
+      declarations +=
+          "<!ENTITY e" + std::to_string(i) + " \"" + std::string(std::size_t{1} << 20, 'x') + "\">";
+    return invoice("<ram:ID>&e0;</ram:ID>", "<!DOCTYPE r [" + declarations + "]>");
+  };
+  // 65 references to 4 MiB: an expansion that stays under expat's own amplification limit.
+  std::string references;
+  for (int i = 0; i < 65; ++i) references += "&big;";
+  const auto much_text =
+      invoice("<ram:ID>" + references + "</ram:ID>",
+              "<!DOCTYPE r [<!ENTITY big \"" + std::string(std::size_t{4} << 20, 'x') + "\">]>");
+
+  const struct {
+    const char* label;
+    std::string xml;
+    const char* description;  // nullptr: parses
+  } cases[] = {
+      {"1000 entities", entities(1000), nullptr},
+      {"1001 entities", entities(1001), "the document declares more than 1000 entities"},
+      {"100000 names", names(100'000), nullptr},
+      {"100001 names", names(100'001), "the document uses more than 100000 different names"},
+      {"a start tag of 3 MiB", start_tag(std::size_t{3} << 20), nullptr},
+      {"a start tag of 5 MiB", start_tag(std::size_t{5} << 20),
+       "a single piece of markup is larger than 4 MiB"},
+      {"a text of 8 MiB", "<r>" + std::string(std::size_t{8} << 20, 'x') + "</r>", nullptr},
+      {"declarations of 8 MiB in all", declarations_of_1_mib(8), nullptr},
+      {"text beyond 256 MiB", much_text, "the document's text is larger than 256 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.description != nullptr)
+      EXPECT_TRUE(fails_with<XmlError>([&] { parse_xml(c.xml); }, c.description));
+    else
+      EXPECT_NO_THROW(parse_xml(c.xml));
   }
 }
 
 TEST(XmlParse, ExternalDtdIsNotLoadedAndNotNeeded) {
   const auto xml = parse_xml(
       invoice("<ram:ID>R-9</ram:ID>", "<!DOCTYPE rsm:Root SYSTEM \"/nonexistent/invoice.dtd\">"));
-  EXPECT_EQ(get(xml, ".//ram:ID"), "R-9");
+  EXPECT_EQ(get(xml, ".//ram:ID", ns), "R-9");
 }
 
 TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
@@ -207,8 +294,8 @@ TEST(XmlParse, DeepNestingDoesNotExhaustTheStack) {
   for (int i = 0; i < depth; ++i) xml += "</ram:Note>";
   xml += "</r>";
   const auto document = parse_xml(xml);
-  EXPECT_EQ(get(document, ".//ram:IBANID"), "DE7");
-  EXPECT_EQ(get(document, ".//ram:Note/ram:IBANID"), "DE7");
+  EXPECT_EQ(get(document, ".//ram:IBANID", ns), "DE7");
+  EXPECT_EQ(get(document, ".//ram:Note/ram:IBANID", ns), "DE7");
 }
 
 }  // namespace

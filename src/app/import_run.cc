@@ -3,8 +3,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "invoice/ignoring_case.h"
 #include "invoice/invoice_reader.h"
-#include "invoice/text.h"
+#include "invoice/utf8_path.h"
 
 namespace fs = std::filesystem;
 

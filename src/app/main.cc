@@ -3,9 +3,11 @@
 #include <iostream>
 
 #include "app/import_run.h"
+#include "app/standard_streams.h"
 #include "excel/excel_invoice_table.h"
 
 int main(int argc, char** argv) {
+  guard_standard_streams();
   if (argc < 2) {
     std::cerr << "zugferd-import: missing argument: the folder to import\n"
                  "usage: zugferd-import FOLDER\n";

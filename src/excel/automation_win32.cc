@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "excel/active_object.h"
@@ -37,6 +38,25 @@ std::chrono::steady_clock::time_point busy_now() {
   const BusyWait& wait = busy_wait();
   return wait.now ? wait.now() : std::chrono::steady_clock::now();
 }
+
+// When the get, put or call under way began: its type and member lookups and the call itself share
+// one limit for waiting on a busy Excel.
+thread_local std::optional<std::chrono::steady_clock::time_point> call_started;
+
+class CallTimer {
+ public:
+  CallTimer() : outermost_(!call_started) {
+    if (outermost_) call_started = busy_now();
+  }
+  ~CallTimer() {
+    if (outermost_) call_started.reset();
+  }
+  CallTimer(const CallTimer&) = delete;
+  CallTimer& operator=(const CallTimer&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 // Waits while keeping this apartment's window messages going, as a single-threaded apartment
 // must.
@@ -138,7 +158,7 @@ bool is_busy(HRESULT result, const EXCEPINFO& info) {
 template <class Attempt>
 void call_waiting(std::string_view what, std::string_view member, Attempt attempt) {
   const auto limit = busy_wait().limit;
-  const auto start = busy_now();
+  const auto start = call_started.value_or(busy_now());
   auto delay = std::chrono::milliseconds(100);
   for (;;) {
     ExceptionInfo info;
@@ -151,7 +171,8 @@ void call_waiting(std::string_view what, std::string_view member, Attempt attemp
     if (waited >= limit) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
       throw Error(describe(what, member, result, &info,
-                           "Excel was still busy after " + std::to_string(seconds) + " seconds"));
+                           "Excel was still busy after " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds")));
     }
     busy_sleep(std::min(delay, std::chrono::ceil<std::chrono::milliseconds>(limit - waited)));
     delay = std::min(delay * 2, std::chrono::milliseconds(1000));
@@ -178,8 +199,10 @@ class MessageFilter : public IMessageFilter {
     return SERVERCALL_ISHANDLED;
   }
   DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD elapsed, DWORD reject_type) override {
-    if (reject_type == SERVERCALL_RETRYLATER &&
-        std::chrono::milliseconds(elapsed) < busy_wait().limit)
+    const auto waited =
+        call_started ? busy_now() - *call_started
+                     : std::chrono::steady_clock::duration(std::chrono::milliseconds(elapsed));
+    if (reject_type == SERVERCALL_RETRYLATER && waited < busy_wait().limit)
       return 100;                   // ask again in 100 ms
     return static_cast<DWORD>(-1);  // give up: the call fails as rejected
   }
@@ -260,8 +283,8 @@ class VariantList {
 
 class DispatchObject : public Object {
  public:
-  // Takes over one reference to dispatch.
-  // The type is asked for when first needed unless type_known says it is type.
+  // Takes over one reference to dispatch. The type is asked for when first needed, unless
+  // type_known says that it is type.
   DispatchObject(std::shared_ptr<Session> session, IDispatch* dispatch, bool type_known,
                  std::string type, std::string origin)
       : session_(std::move(session)),
@@ -319,6 +342,7 @@ class DispatchObject : public Object {
   }
 
   Value invoke(std::string_view name, WORD flags, const Args& args, const Value* put_value) {
+    const CallTimer timer;
     const DISPID id = dispid(name);
     const DispatchOf dispatch_of = [](const ObjectRef& object) -> IDispatch* {
       const auto* own = dynamic_cast<const DispatchObject*>(object.get());
@@ -347,8 +371,7 @@ class DispatchObject : public Object {
     });
     const std::string origin = type() + "." + std::string(name);
     return from_variant(*result, [&](IDispatch* dispatch) -> ObjectRef {
-      const auto found =
-          origin.empty() ? session_->result_types.end() : session_->result_types.find(origin);
+      const auto found = session_->result_types.find(origin);
       const bool predicted = found != session_->result_types.end();
       dispatch->AddRef();
       return std::make_shared<DispatchObject>(session_, dispatch, predicted,
@@ -360,7 +383,7 @@ class DispatchObject : public Object {
   IDispatch* dispatch_;
   bool type_known_;
   std::string type_;    // empty: the object offers no type information
-  std::string origin_;  // "Type.Member" that answered this object, if known
+  std::string origin_;  // "Type.Member" that answered this object; empty for a first object
   std::map<std::string, DISPID, std::less<>> own_dispids_;  // for an object without a type
 };
 

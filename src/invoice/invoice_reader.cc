@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "invoice/pdf_attachments.h"
-#include "invoice/text.h"
+#include "invoice/utf8_path.h"
 #include "invoice/xml_tree.h"
+
+namespace {
+
+// The namespaces of the Cross Industry Invoice, version 100, under the prefixes the paths use.
+constexpr XmlNamespace ns[] = {
+    {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
+    {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
+    {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
+};
+
+}  // namespace
 
 std::string date_form(std::string value) {
   // Only eight ASCII digits are a date to rewrite; cutting anything else, such as "15.03.24",
@@ -18,17 +29,20 @@ std::string date_form(std::string value) {
 InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_name) {
   const auto xml = parse_xml(xml_data);
   InvoiceRow row;
-  row.nr = get(xml, ".//rsm:ExchangedDocument/ram:ID");
-  row.date = date_form(get(xml, ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString"));
-  row.seller = get(xml, ".//ram:SellerTradeParty/ram:Name");
-  row.buyer = get(xml, ".//ram:BuyerTradeParty/ram:Name");
-  row.net = get(xml, ".//ram:TaxBasisTotalAmount");
-  row.tax = get(xml, ".//ram:TaxTotalAmount");
-  const auto grand_total = find_first(xml, ".//ram:GrandTotalAmount");
+  row.nr = get(xml, ".//rsm:ExchangedDocument/ram:ID", ns);
+  row.date =
+      date_form(get(xml, ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString", ns));
+  row.seller = get(xml, ".//ram:SellerTradeParty/ram:Name", ns);
+  row.buyer = get(xml, ".//ram:BuyerTradeParty/ram:Name", ns);
+  row.net = get(xml, ".//ram:TaxBasisTotalAmount", ns);
+  row.tax = get(xml, ".//ram:TaxTotalAmount", ns);
+  const auto grand_total = find_first(xml, ".//ram:GrandTotalAmount", ns);
   row.gross = text(xml, grand_total);
   row.currency = attribute(xml, grand_total, "currencyID");
-  row.iban = get(xml, ".//ram:IBANID");
-  row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString"));
+  // Most invoices state their currency only as the invoice currency code.
+  if (row.currency.empty()) row.currency = get(xml, ".//ram:InvoiceCurrencyCode", ns);
+  row.iban = get(xml, ".//ram:IBANID", ns);
+  row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString", ns));
   row.file_name = file_name;
   return row;
 }

@@ -9,8 +9,8 @@
 #include "invoice/invoice_row.h"
 
 // The row for the PDF at path, or nullopt when the PDF carries no invoice XML (no embedded file
-// named "*.xml", or the last one is empty). PDF and XML failures are thrown with their own
-// description.
+// named "*.xml", or the chosen one's first content is empty). PDF and XML failures are thrown
+// with their own description.
 std::optional<InvoiceRow> read_invoice(const std::filesystem::path& path);
 
 // The row for an already extracted invoice XML.

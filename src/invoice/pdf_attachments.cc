@@ -1,105 +1,180 @@
 #include "invoice/pdf_attachments.h"
 
-#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "invoice/text.h"
+#include "invoice/ignoring_case.h"
+#include "invoice/regular_file.h"
+#include "invoice/utf8_path.h"
 
 namespace {
 
+// The largest real invoices hold a few MB of XML; the parsed tree costs a multiple of it.
+constexpr std::size_t max_content_size = std::size_t{64} << 20;
+
+// PDFs up to this size are read whole and parsed from memory, which spares qpdf's many small
+// reads and seeks; a larger one is read from the disk, so it is never held whole.
+constexpr std::uint64_t max_memory_file_size = std::uint64_t{256} << 20;
+
+// An embedded file: a name with the content streams of every file specification that carries
+// it, in the name tree's order.
 struct Entry {
   std::string name;
-  QPDFObjectHandle file_spec;
+  std::vector<QPDFObjectHandle> contents;
 };
 
-// Name trees in real files are a few levels deep; a hostile one must not exhaust the stack.
-constexpr int max_tree_depth = 64;
+struct EmbeddedFiles {
+  std::vector<Entry> entries;  // in the order in which each name first appears
+  std::unordered_map<std::string, std::size_t> index;
+};
 
 std::string text_of(QPDFObjectHandle object) { return object.getUTF8Value(); }
 
 std::string entry_name(const std::string& key, QPDFObjectHandle file_spec) {
-  if (file_spec.isString()) return text_of(file_spec);
-  if (file_spec.isDictionary()) {
-    for (const char* field : {"/UF", "/F"}) {
-      if (auto name = file_spec.getKey(field); name.isString()) return text_of(name);
-    }
+  for (const char* field : {"/UF", "/F"}) {
+    if (auto name = file_spec.getKey(field); name.isString()) return text_of(name);
   }
   return key;
 }
 
-// Walks the name tree in its own order: a node's /Names pairs, then its /Kids.
-void walk(QPDFObjectHandle node, int depth, std::set<QPDFObjGen>& seen,
-          std::vector<Entry>& entries) {
-  if (!node.isDictionary() || depth > max_tree_depth) return;
-  if (node.isIndirect() && !seen.insert(node.getObjGen()).second) return;  // a loop
-  if (auto names = node.getKey("/Names"); names.isArray()) {
-    const int count = names.getArrayNItems();
-    for (int i = 0; i + 1 < count; i += 2) {
-      auto key = names.getArrayItem(i);
-      if (!key.isString()) continue;
-      auto file_spec = names.getArrayItem(i + 1);
-      entries.push_back({entry_name(text_of(key), file_spec), file_spec});
-    }
-  }
-  if (auto kids = node.getKey("/Kids"); kids.isArray()) {
-    for (auto kid : kids.aitems()) walk(kid, depth + 1, seen, entries);
-  }
-}
-
-std::vector<Entry> embedded_files(QPDF& pdf) {
-  std::vector<Entry> entries;
-  auto names = pdf.getRoot().getKey("/Names");
-  if (!names.isDictionary()) return entries;
-  std::set<QPDFObjGen> seen;
-  walk(names.getKey("/EmbeddedFiles"), 0, seen, entries);
-  return entries;
-}
-
-std::string content_of(QPDFObjectHandle file_spec) {
+// The embedded stream of a file specification; a null handle when it has none, which makes the
+// specification no embedded file at all.
+QPDFObjectHandle content_stream(QPDFObjectHandle file_spec) {
   if (!file_spec.isDictionary()) return {};
   auto streams = file_spec.getKey("/EF");
   if (!streams.isDictionary()) return {};
   for (const char* field : {"/UF", "/F"}) {
-    if (auto stream = streams.getKey(field); stream.isStream()) {
-      const auto data = stream.getStreamData(qpdf_dl_all);
-      return {reinterpret_cast<const char*>(data->getBuffer()), data->getSize()};
-    }
+    if (auto stream = streams.getKey(field); stream.isStream()) return stream;
   }
   return {};
 }
 
+void add(EmbeddedFiles& files, std::string name, QPDFObjectHandle content) {
+  const auto [known, added] = files.index.try_emplace(name, files.entries.size());
+  if (added) files.entries.push_back({std::move(name), {}});
+  files.entries[known->second].contents.push_back(content);
+}
+
+// Visits the name tree in its own order: a node's /Names pairs, then its /Kids, depth first.
+// The walk keeps its own stack, so no depth of nesting can exhaust the program's, and visits
+// each node once, so a tree that lists itself ends.
+EmbeddedFiles embedded_files(QPDF& pdf) {
+  EmbeddedFiles files;
+  auto names = pdf.getRoot().getKey("/Names");
+  if (!names.isDictionary()) return files;
+  std::set<QPDFObjGen> seen;
+  std::vector<QPDFObjectHandle> pending{names.getKey("/EmbeddedFiles")};
+  while (!pending.empty()) {
+    auto node = std::move(pending.back());
+    pending.pop_back();
+    if (!node.isDictionary()) continue;
+    if (node.isIndirect() && !seen.insert(node.getObjGen()).second) continue;
+    if (auto pairs = node.getKey("/Names"); pairs.isArray()) {
+      const int count = pairs.getArrayNItems();
+      for (int i = 0; i + 1 < count; i += 2) {
+        auto key = pairs.getArrayItem(i);
+        if (!key.isString()) continue;
+        auto file_spec = pairs.getArrayItem(i + 1);
+        if (auto content = content_stream(file_spec); content.isStream())
+          add(files, entry_name(text_of(key), file_spec), content);
+      }
+    }
+    if (auto kids = node.getKey("/Kids"); kids.isArray()) {
+      for (int i = kids.getArrayNItems(); i-- > 0;) pending.push_back(kids.getArrayItem(i));
+    }
+  }
+  return files;
+}
+
+// Collects decoded bytes into a string and stops the decoding as soon as they pass the limit,
+// so a small stream that inflates to gigabytes costs no more than the limit.
+class BoundedText : public Pipeline {
+ public:
+  BoundedText(std::string& text, std::string too_large)
+      : Pipeline("embedded file", nullptr), text_(text), too_large_(std::move(too_large)) {}
+
+  void write(unsigned char const* data, size_t length) override {
+    if (length > max_content_size - text_.size()) {
+      exceeded = true;
+      throw std::runtime_error(too_large_);
+    }
+    text_.append(reinterpret_cast<const char*>(data), length);
+  }
+  void finish() override {}
+
+  bool exceeded = false;
+
+ private:
+  std::string& text_;
+  std::string too_large_;
+};
+
+// The entry's first content with every lossless filter undone. Lossy image filters are never
+// decoded: an invoice XML is never an image, and decoding one costs gigabytes.
+std::string decoded(const Entry& entry) {
+  auto stream = entry.contents.front();
+  const auto describe = [&](const std::string& what) {
+    return "embedded file \"" + entry.name + "\": " + what;
+  };
+  std::string text;
+  BoundedText sink(text, describe("larger than 64 MiB once decoded"));
+  bool filtered = false;
+  // qpdf may pass the pipeline's failure on, or report it only as an incomplete decoding.
+  const bool complete =
+      stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false);
+  if (sink.exceeded) throw std::runtime_error(describe("larger than 64 MiB once decoded"));
+  if (!complete) throw std::runtime_error(describe("its data cannot be decoded"));
+  if (!filtered)
+    throw std::runtime_error(describe("encoded with a filter that is not read: " +
+                                      stream.getDict().getKey("/Filter").unparseResolved()));
+  return text;
+}
+
 // qpdf's warnings would land on our standard error; they are noise to the user, and anything
 // that stops the file still arrives as an exception.
-void open_quietly(QPDF& pdf, const std::filesystem::path& path) {
-  // qpdf would only report a failed read here.
-  if (std::error_code error; std::filesystem::is_directory(path, error))
-    throw std::runtime_error(path_to_utf8(path) + ": is a folder, not a PDF file");
+void quieten(QPDF& pdf) {
   auto logger = QPDFLogger::create();
   logger->setInfo(logger->discard());
   logger->setWarn(logger->discard());
   logger->setError(logger->discard());
   pdf.setLogger(logger);
   pdf.setSuppressWarnings(true);
-  pdf.processFile(path_to_utf8(path).c_str());
 }
 
 }  // namespace
 
 std::optional<std::string> last_xml_attachment(const std::filesystem::path& path) {
+  auto opened = open_regular_file(path);
+  const auto description = path_to_utf8(path);
+  std::unique_ptr<char[]> bytes;  // outlives pdf: qpdf reads a memory file in place
   QPDF pdf;
-  open_quietly(pdf, path);
+  quieten(pdf);
+  if (opened.size <= max_memory_file_size) {
+    const auto size = static_cast<std::size_t>(opened.size);
+    bytes = std::make_unique_for_overwrite<char[]>(size);
+    const auto read = std::fread(bytes.get(), 1, size, opened.file.get());
+    if (read != size && std::ferror(opened.file.get()))
+      throw std::runtime_error(description + ": read error");
+    opened.file.reset();
+    pdf.processMemoryFile(description.c_str(), bytes.get(), read);
+  } else {
+    pdf.processFile(description.c_str(), opened.file.release(), true);
+  }
+  const auto files = embedded_files(pdf);
   const Entry* chosen = nullptr;
-  const auto entries = embedded_files(pdf);
-  for (const auto& entry : entries) {
+  for (const auto& entry : files.entries) {
     if (ends_with_ignoring_case(entry.name, ".xml")) chosen = &entry;
   }
   if (chosen == nullptr) return std::nullopt;
-  return content_of(chosen->file_spec);
+  return decoded(*chosen);
 }

@@ -4,29 +4,23 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 
-#include "invoice/text.h"
+#include "invoice/ignoring_case.h"
 
 namespace {
 
 // Expat joins namespace URI and local name with this character; it cannot occur in either.
 constexpr char namespace_separator = '\x01';
 
-struct Prefix {
-  std::string_view prefix;
-  std::string_view uri;
-};
-
-constexpr std::array<Prefix, 3> invoice_namespaces = {{
-    {"ram", "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100"},
-    {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
-    {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
-}};
+// Limits that no real invoice comes near, so that no document costs more than a small multiple
+// of its size in time and memory, expat's own tables included.
+constexpr std::size_t max_entity_declarations = 1000;
+constexpr std::size_t max_text_size = std::size_t{256} << 20;
+constexpr std::size_t max_names = 100'000;
+constexpr std::int64_t max_markup_size = std::int64_t{4} << 20;
 
 struct OpenElement {
   std::uint32_t index;
@@ -38,14 +32,32 @@ struct Builder {
   XmlDocument document;
   std::vector<OpenElement> open;  // a heap stack, so deep nesting cannot exhaust ours
   std::optional<std::string> failure;
-  std::set<std::string, std::less<>> external_parameter_entities;
+  std::optional<std::string> external_subset;  // the DOCTYPE's system identifier, until passed
+  std::size_t entity_declarations = 0;
+  std::int64_t last_event = 0;  // where in the input the latest parser event began
+
+  void seen() { last_event = XML_GetCurrentByteIndex(parser); }
 
   std::uint32_t intern(std::string_view name) {
     if (const auto known = document.name_ids.find(name); known != document.name_ids.end())
       return known->second;
     const auto id = static_cast<std::uint32_t>(document.name_ids.size());
+    if (id == max_names) fail("the document uses more than 100000 different names");
     document.name_ids.emplace(name, id);
     return id;
+  }
+
+  // Appends to the document's texts; false (after failing the parse) past the limit.
+  bool keep(std::string_view text, XmlText& into) {
+    auto& texts = document.texts;
+    if (text.size() > max_text_size - texts.size()) {
+      fail("the document's text is larger than 256 MiB");
+      return false;
+    }
+    if (into.size == 0) into.begin = static_cast<std::uint32_t>(texts.size());
+    texts.append(text);
+    into.size += static_cast<std::uint32_t>(text.size());
+    return true;
   }
 
   void fail(std::string description) {
@@ -56,17 +68,23 @@ struct Builder {
 
 void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
   auto& document = builder.document;
   const auto index = static_cast<std::uint32_t>(document.elements.size());
   if (!builder.open.empty()) builder.open.back().has_child = true;
   document.elements.push_back({builder.intern(name), 0, {}});
-  for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2)
-    document.attributes.push_back({index, builder.intern(attribute[0]), attribute[1]});
+  // Pushed before anything can fail: expat still reports the end of an empty element after the
+  // parse was stopped at its start.
   builder.open.push_back({index, false});
+  for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+    document.attributes.push_back({index, builder.intern(attribute[0]), {}});
+    if (!builder.keep(attribute[1], document.attributes.back().value)) break;
+  }
 }
 
 void XMLCALL on_end(void* data, const XML_Char*) {
   auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
   builder.document.elements[builder.open.back().index].end =
       static_cast<std::uint32_t>(builder.document.elements.size());
   builder.open.pop_back();
@@ -76,9 +94,11 @@ void XMLCALL on_end(void* data, const XML_Char*) {
 // arrives here as one run.
 void XMLCALL on_text(void* data, const XML_Char* text, int length) {
   auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
   if (builder.open.empty() || builder.open.back().has_child) return;
-  builder.document.elements[builder.open.back().index].text.append(text,
-                                                                   static_cast<size_t>(length));
+  // An element's text arrives in one stretch: nothing else is kept until its first child.
+  builder.keep({text, static_cast<std::size_t>(length)},
+               builder.document.elements[builder.open.back().index].text);
 }
 
 // Expat skips a reference to an entity it has no declaration for when the document has an
@@ -89,29 +109,40 @@ void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int is_paramete
                (is_parameter_entity ? "%" : "&") + name + ";");
 }
 
-int XMLCALL on_external_entity(XML_Parser parser, const XML_Char*, const XML_Char*,
+// Every other piece of markup: comments, processing instructions, declarations.
+void XMLCALL on_markup(void* data, const XML_Char*, int) { static_cast<Builder*>(data)->seen(); }
+
+// Real invoices declare no entities. Many declarations can only serve an expansion attack, and
+// long chains of nested entities exhaust the stack inside older expat versions.
+void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_Char*, int,
+                                   const XML_Char*, const XML_Char*, const XML_Char*,
+                                   const XML_Char*) {
+  auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
+  if (++builder.entity_declarations > max_entity_declarations)
+    builder.fail("the document declares more than 1000 entities");
+}
+
+void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char* system_id, const XML_Char*,
+                        int) {
+  auto& builder = *static_cast<Builder*>(data);
+  builder.seen();
+  if (system_id != nullptr) builder.external_subset = system_id;
+}
+
+// Expat asks here for every external entity, and once for the external DTD subset. Nothing is
+// ever fetched: the subset is passed over (its declarations are simply unknown), every other
+// external entity fails the parse.
+int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const XML_Char*,
                                const XML_Char* system_id, const XML_Char*) {
   auto& builder = *static_cast<Builder*>(XML_GetUserData(parser));
-  builder.failure =
-      std::string("reference to external entity ") + (system_id != nullptr ? system_id : "");
+  const std::string_view id = system_id != nullptr ? system_id : "";
+  if (context == nullptr && builder.external_subset && *builder.external_subset == id) {
+    builder.external_subset.reset();
+    return XML_STATUS_OK;
+  }
+  builder.failure = "reference to external entity " + std::string(id);
   return XML_STATUS_ERROR;
-}
-
-void XMLCALL on_entity_declaration(void* data, const XML_Char* name, int is_parameter_entity,
-                                   const XML_Char*, int, const XML_Char*, const XML_Char* system_id,
-                                   const XML_Char*, const XML_Char*) {
-  if (is_parameter_entity && system_id != nullptr)
-    static_cast<Builder*>(data)->external_parameter_entities.insert(name);
-}
-
-// Parameter entities are never read, and expat passes their references here unexpanded. A
-// reference to an external one would pull in outside content, so it fails like any other.
-void XMLCALL on_unhandled(void* data, const XML_Char* text, int length) {
-  const std::string_view markup(text, static_cast<std::size_t>(length));
-  if (markup.size() < 3 || markup.front() != '%' || markup.back() != ';') return;
-  auto& builder = *static_cast<Builder*>(data);
-  if (builder.external_parameter_entities.contains(markup.substr(1, markup.size() - 2)))
-    builder.fail("reference to external entity " + std::string(markup));
 }
 
 // Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself. These two single-byte encodings
@@ -151,22 +182,29 @@ int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info)
   return XML_STATUS_OK;
 }
 
+// A byte order mark decides the encoding, whatever the declaration says; handing expat the
+// encoding makes it pass over the declared one.
+const char* encoding_from_byte_order_mark(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) return "UTF-8";
+  if (bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xFF\xFE")) return "UTF-16";
+  return nullptr;
+}
+
 std::string describe_position(XML_Parser parser) {
   return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
 }
 
 // The expanded name that a prefixed path step stands for.
-std::string expand(std::string_view step) {
+std::string expand(std::string_view step, XmlNamespaces namespaces) {
   const auto colon = step.find(':');
   if (colon != std::string_view::npos) {
-    for (const auto& ns : invoice_namespaces) {
+    for (const auto& ns : namespaces) {
       if (ns.prefix == step.substr(0, colon))
         return std::string(ns.uri) + namespace_separator + std::string(step.substr(colon + 1));
     }
   }
-  throw std::invalid_argument("path step without an invoice namespace prefix: " +
-                              std::string(step));
+  throw std::invalid_argument("path step without a known namespace prefix: " + std::string(step));
 }
 
 std::int64_t descend(const XmlDocument& document, std::uint32_t element,
@@ -185,41 +223,56 @@ std::int64_t descend(const XmlDocument& document, std::uint32_t element,
 XmlDocument parse_xml(std::string_view bytes) {
   Builder builder;
   const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreateNS(nullptr, namespace_separator), &XML_ParserFree);
+      XML_ParserCreateNS(encoding_from_byte_order_mark(bytes), namespace_separator),
+      &XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   builder.parser = parser.get();
   XML_SetUserData(parser.get(), &builder);
   XML_SetElementHandler(parser.get(), on_start, on_end);
   XML_SetCharacterDataHandler(parser.get(), on_text);
+  XML_SetDefaultHandlerExpand(parser.get(), on_markup);
   XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
-  XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
+  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
   XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
-  XML_SetDefaultHandlerExpand(parser.get(), on_unhandled);
+  XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
   XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, nullptr);
-  // Parameter entity parsing stays at its default, never, so no external DTD is read.
+  // Internal parameter entities are expanded so the declarations they hold count; external ones
+  // and the external subset go to on_external_entity, which never reads them.
+  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
 
-  constexpr std::size_t chunk = INT_MAX / 2;
+  // Fed in pieces, so that one piece of markup that never ends (a start tag with millions of
+  // attributes, which expat would take whole into its tables) is refused before expat reads it.
+  constexpr std::size_t chunk = std::size_t{1} << 20;
+  const auto fail = [&] {
+    const auto position = describe_position(parser.get());
+    if (builder.failure) throw XmlError("XML: " + *builder.failure + position);
+    throw XmlError(std::string("XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
+                   position);
+  };
+  std::int64_t fed = 0;
   do {
     const auto length = std::min(bytes.size(), chunk);
     const bool last = length == bytes.size();
-    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(length), last) != XML_STATUS_OK) {
-      const auto position = describe_position(parser.get());
-      if (builder.failure) throw XmlError("XML: " + *builder.failure + position);
-      throw XmlError(std::string("XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
-                     position);
+    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(length), last) != XML_STATUS_OK)
+      fail();
+    fed += static_cast<std::int64_t>(length);
+    if (!last && fed - builder.last_event > max_markup_size) {
+      builder.failure = "a single piece of markup is larger than 4 MiB";
+      fail();
     }
     bytes.remove_prefix(length);
   } while (!bytes.empty());
   return std::move(builder.document);
 }
 
-std::int64_t find_first(const XmlDocument& document, std::string_view path) {
+std::int64_t find_first(const XmlDocument& document, std::string_view path,
+                        XmlNamespaces namespaces) {
   if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
   path.remove_prefix(3);
   std::vector<std::uint32_t> steps;
   while (true) {
     const auto slash = path.find('/');
-    const auto id = document.name_ids.find(expand(path.substr(0, slash)));
+    const auto id = document.name_ids.find(expand(path.substr(0, slash), namespaces));
     if (id == document.name_ids.end()) return -1;  // no element has that name
     steps.push_back(id->second);
     if (slash == std::string_view::npos) break;
@@ -234,12 +287,20 @@ std::int64_t find_first(const XmlDocument& document, std::string_view path) {
   return -1;
 }
 
-std::string text(const XmlDocument& document, std::int64_t element) {
-  return element < 0 ? std::string() : document.elements[element].text;
+namespace {
+
+std::string text_of(const XmlDocument& document, XmlText text) {
+  return document.texts.substr(text.begin, text.size);
 }
 
-std::string get(const XmlDocument& document, std::string_view path) {
-  return text(document, find_first(document, path));
+}  // namespace
+
+std::string text(const XmlDocument& document, std::int64_t element) {
+  return element < 0 ? std::string() : text_of(document, document.elements[element].text);
+}
+
+std::string get(const XmlDocument& document, std::string_view path, XmlNamespaces namespaces) {
+  return text(document, find_first(document, path, namespaces));
 }
 
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name) {
@@ -251,7 +312,7 @@ std::string attribute(const XmlDocument& document, std::int64_t element, std::st
       attributes.begin(), attributes.end(), static_cast<std::uint32_t>(element),
       [](const XmlAttribute& attribute, std::uint32_t e) { return attribute.element < e; });
   for (; it != attributes.end() && it->element == element; ++it) {
-    if (it->name == id->second) return it->value;
+    if (it->name == id->second) return text_of(document, it->value);
   }
   return {};
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,16 +15,23 @@ class XmlError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Texts are kept as stretches of XmlDocument::texts, so an element costs 16 bytes and a document
+// dense with elements stays a small multiple of its size.
+struct XmlText {
+  std::uint32_t begin = 0;
+  std::uint32_t size = 0;
+};
+
 struct XmlElement {
   std::uint32_t name = 0;  // an id from XmlDocument::name_ids
   std::uint32_t end = 0;   // one past the last descendant, so children are found by skipping
-  std::string text;        // character data before the first child element
+  XmlText text;            // character data before the first child element
 };
 
 struct XmlAttribute {
   std::uint32_t element = 0;
   std::uint32_t name = 0;
-  std::string value;
+  XmlText value;
 };
 
 // Elements in document order (an element before its descendants), so the document element is
@@ -31,6 +39,7 @@ struct XmlAttribute {
 struct XmlDocument {
   std::vector<XmlElement> elements;
   std::vector<XmlAttribute> attributes;  // grouped by element, in document order
+  std::string texts;                     // the element texts and attribute values, UTF-8
   // Expanded names (namespace URI, '\x01', local name; or the bare local name without a
   // namespace) and their ids, so elements compare names as numbers.
   struct NameHash {
@@ -43,18 +52,29 @@ struct XmlDocument {
 };
 
 // Parses a whole document from its bytes. Nothing outside the bytes is ever fetched: external
-// entities, an external DTD and undeclared entities fail the parse.
+// entities, an external DTD and undeclared entities fail the parse. So do more than 1,000 entity
+// declarations, more than 100,000 different names, one piece of markup over 4 MiB and more than
+// 256 MiB of text: limits no invoice comes near, which keep what any document costs a small
+// multiple of its size.
 XmlDocument parse_xml(std::string_view bytes);
 
-// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of the invoice
-// namespaces (ram, rsm, udt); the document's own prefixes play no part.
-std::int64_t find_first(const XmlDocument& document, std::string_view path);
+// A prefix that paths use, and the namespace URI it stands for.
+struct XmlNamespace {
+  std::string_view prefix;
+  std::string_view uri;
+};
+using XmlNamespaces = std::span<const XmlNamespace>;
+
+// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of
+// `namespaces`; the document's own prefixes play no part.
+std::int64_t find_first(const XmlDocument& document, std::string_view path,
+                        XmlNamespaces namespaces);
 
 // The text of `element` (character data before its first child), or "" for -1.
 std::string text(const XmlDocument& document, std::int64_t element);
 
 // The text of the element that `path` selects first, or "" when nothing matches.
-std::string get(const XmlDocument& document, std::string_view path);
+std::string get(const XmlDocument& document, std::string_view path, XmlNamespaces namespaces);
 
 // The attribute `name` (in no namespace) of `element`, or "".
 std::string attribute(const XmlDocument& document, std::int64_t element, std::string_view name);

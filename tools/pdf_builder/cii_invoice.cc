@@ -34,6 +34,11 @@ std::string cii_xml(const Invoice& invoice) {
   const auto& v = invoice.version;
   const auto currency =
       invoice.currency.empty() ? std::string() : " currencyID=\"" + escape(invoice.currency) + "\"";
+  const auto invoice_currency = invoice.invoice_currency.empty()
+                                    ? std::string()
+                                    : "<ram:InvoiceCurrencyCode>" +
+                                          escape(invoice.invoice_currency) +
+                                          "</ram:InvoiceCurrencyCode>\n      ";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <rsm:CrossIndustryInvoice xmlns:rsm=")" +
          base + "CrossIndustryInvoice:" + v + R"(" xmlns:ram=")" + base +
@@ -92,8 +97,8 @@ std::string cii_xml(const Invoice& invoice) {
     </ram:ApplicableHeaderTradeAgreement>
     <ram:ApplicableHeaderTradeDelivery/>
     <ram:ApplicableHeaderTradeSettlement>
-      <ram:InvoiceCurrencyCode>EUR</ram:InvoiceCurrencyCode>
-      <ram:SpecifiedTradeSettlementPaymentMeans>
+      )" +
+         invoice_currency + R"(<ram:SpecifiedTradeSettlementPaymentMeans>
         <ram:TypeCode>58</ram:TypeCode>
         <ram:PayeePartyCreditorFinancialAccount>
           <ram:IBANID>)" +

@@ -13,7 +13,8 @@ struct Invoice {
   std::string net = "100.00";
   std::string tax = "19.00";
   std::string gross = "119.00";
-  std::string currency = "EUR";  // goes on GrandTotalAmount's currencyID; "" leaves it out
+  std::string currency = "EUR";          // goes on GrandTotalAmount's currencyID; "" leaves it out
+  std::string invoice_currency = "EUR";  // InvoiceCurrencyCode; "" leaves the element out
   std::string iban = "DE02120300000000202051";
   std::string due = "20240414";
   std::string version = "100";  // the namespace version of the CII vocabularies

@@ -16,8 +16,10 @@ Attachment attachment(const std::string& name, const std::string& content) {
 
 namespace {
 
-QPDFObjectHandle embedded_stream(QPDF& pdf, const std::string& content) {
+QPDFObjectHandle embedded_stream(QPDF& pdf, const std::string& content, const std::string& filter) {
   auto stream = QPDFObjectHandle::newStream(&pdf, content);
+  if (!filter.empty())
+    stream.replaceStreamData(content, QPDFObjectHandle::parse(filter), QPDFObjectHandle::newNull());
   stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/EmbeddedFile"));
   return stream;
 }
@@ -29,9 +31,10 @@ QPDFObjectHandle file_spec(QPDF& pdf, const Attachment& attachment) {
   if (attachment.uf) spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(*attachment.uf));
   if (attachment.content || attachment.uf_content) {
     auto streams = QPDFObjectHandle::newDictionary();
-    if (attachment.content) streams.replaceKey("/F", embedded_stream(pdf, *attachment.content));
+    if (attachment.content)
+      streams.replaceKey("/F", embedded_stream(pdf, *attachment.content, attachment.filter));
     if (attachment.uf_content)
-      streams.replaceKey("/UF", embedded_stream(pdf, *attachment.uf_content));
+      streams.replaceKey("/UF", embedded_stream(pdf, *attachment.uf_content, attachment.filter));
     spec.replaceKey("/EF", streams);
   }
   return pdf.makeIndirectObject(spec);
@@ -67,6 +70,11 @@ std::string make_pdf(const std::vector<Attachment>& attachments, const Options& 
     }
     tree.replaceKey(options.kids ? "/Kids" : "/Names", options.kids ? kids : names);
     tree = pdf.makeIndirectObject(tree);
+    for (int level = 0; level < options.kids_depth; ++level) {
+      auto parent = QPDFObjectHandle::newDictionary();
+      parent.replaceKey("/Kids", QPDFObjectHandle::newArray({tree}));
+      tree = pdf.makeIndirectObject(parent);
+    }
     if (options.kids_loop) {
       if (!options.kids) tree.replaceKey("/Kids", kids);
       kids.appendItem(tree);
@@ -80,6 +88,11 @@ std::string make_pdf(const std::vector<Attachment>& attachments, const Options& 
   writer.setOutputMemory();
   writer.setStaticID(true);
   writer.setCompressStreams(options.compress);
+  // Streams stay as they were given: some are bombs, some are not meant to decode.
+  writer.setDecodeLevel(qpdf_dl_none);
+  if (options.user_password)
+    writer.setR6EncryptionParameters(options.user_password->c_str(), "owner", true, true, true,
+                                     true, true, true, qpdf_r3p_full, true);
   writer.write();
   auto buffer = writer.getBufferSharedPointer();
   return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};

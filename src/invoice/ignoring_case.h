@@ -1,8 +1,6 @@
-// Small text helpers shared by the reader and the run.
+// Comparing names without regard to the case of ASCII letters, as file extensions are compared.
 #pragma once
 
-#include <filesystem>
-#include <string>
 #include <string_view>
 
 // Whether text ends with suffix, ASCII letters compared without regard to case.
@@ -14,15 +12,4 @@ inline bool ends_with_ignoring_case(std::string_view text, std::string_view suff
     if (lower(text[i]) != lower(suffix[i])) return false;
   }
   return true;
-}
-
-// Paths are UTF-8 inside the program, whatever the platform's own encoding is.
-inline std::string path_to_utf8(const std::filesystem::path& path) {
-  const auto text = path.u8string();
-  return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
-
-inline std::filesystem::path utf8_to_path(std::string_view text) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }

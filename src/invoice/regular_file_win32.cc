@@ -1,0 +1,37 @@
+#include "invoice/regular_file.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "invoice/utf8_path.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::filesystem::path& path, const std::string& what) {
+  throw std::runtime_error(path_to_utf8(path) + ": " + what);
+}
+
+}  // namespace
+
+RegularFile open_regular_file(const std::filesystem::path& path) {
+  // Windows does not open a folder as a file; it would only report that access was denied.
+  std::error_code error;
+  const auto kind = std::filesystem::status(path, error).type();
+  if (kind == std::filesystem::file_type::directory) fail(path, "is a folder, not a PDF file");
+  RegularFile opened;
+  opened.file.reset(::_wfopen(path.c_str(), L"rb"));
+  if (!opened.file) fail(path, std::generic_category().message(errno));
+  struct _stat64 status {};
+  if (::_fstat64(::_fileno(opened.file.get()), &status) != 0)
+    fail(path, std::generic_category().message(errno));
+  if ((status.st_mode & _S_IFMT) != _S_IFREG)
+    fail(path, "is not a regular file, so not a PDF file");
+  opened.size = static_cast<std::uint64_t>(status.st_size);
+  return opened;
+}
