@@ -49,6 +49,16 @@ long long calls_before_rows() {
   return one.dumped.value("calls", 0LL) - 3;
 }
 
+// Member ids and type information cross processes too; the client keeps them per type, so rows
+// after the first ask for none.
+TEST(EndToEndWindows, RowsAfterTheFirstLookNothingUp) {
+  const Import one = import_valid(1, one_sheet());
+  const Import five = import_valid(5, one_sheet());
+  ASSERT_EQ(five.outcome.status, 0) << five.outcome.err;
+  EXPECT_GT(one.dumped.value("lookups", 0LL), 0);
+  EXPECT_EQ(five.dumped.value("lookups", -1LL), one.dumped.value("lookups", -2LL));
+}
+
 TEST(EndToEndWindows, NonAsciiFolderAndFileNames) {
   const std::string folder = "Rechnungen M\u00e4rz \u20ac";
   const std::string file = "Rechnung M\u00fcller \u2013 Nr. 1.pdf";

@@ -40,6 +40,9 @@ constexpr SCODE excel_busy_editing = static_cast<SCODE>(0x800AC472);
 struct Server {
   std::shared_ptr<excel_model::Instance> instance;
   std::optional<std::chrono::steady_clock::time_point> busy_since;
+  // Round trips besides the calls: member ids and type information asked for. A client that
+  // keeps them per type asks no more once it has met each type.
+  long long lookups = 0;
 };
 
 BSTR description_bstr(const std::string& text) {
@@ -163,6 +166,7 @@ class Dispatch : public Counted<IDispatch> {
     if (info == nullptr) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
+    ++server_.lookups;
     try {
       *info = new TypeName(model_->type_name());
     } catch (const std::exception&) {
@@ -179,6 +183,7 @@ class Dispatch : public Counted<IDispatch> {
     if (application_ && _wcsicmp(names[0], command_member) == 0) {
       ids[0] = command_id;
     } else {
+      ++server_.lookups;
       std::optional<std::size_t> index;
       try {
         index = model_->find(com::to_utf8(names[0]));
@@ -271,6 +276,7 @@ class Dispatch : public Counted<IDispatch> {
       if (what == "dump") {
         nlohmann::json state = excel_model::dump(*server_.instance);
         state["calls"] = excel_model::calls(*server_.instance);
+        state["lookups"] = server_.lookups;
         answer = state.dump();
       } else if (what == "pid") {
         answer = std::to_string(GetCurrentProcessId());
