@@ -886,6 +886,20 @@ TEST(ExcelModelState, DumpAndLoadRoundTrip) {
               "sheets":[{"name":"Tabelle1","type":"worksheet","cells":{},"tables":[]}]}]})"));
 }
 
+TEST(ExcelModelState, BusyAndQuitLoadBack) {
+  json state = excel_model::default_state();
+  state["busy"] = {{"after", 3}, {"seconds", 1.5}, {"code", "0x800ac472"}};
+  state["quit"] = {{"after", 7}};
+  const json dumped = excel_model::dump(*excel_model::load(state));
+  EXPECT_EQ(dumped["busy"],
+            json({{"after", 3}, {"seconds", 1.5}, {"code", "0x800AC472"}, {"rejected", 0}}));
+  EXPECT_EQ(dumped["quit"], json({{"after", 7}}));
+  EXPECT_EQ(excel_model::dump(*excel_model::load(dumped)), dumped);
+  // Retry later is what a busy Excel answers when no code is chosen.
+  state["busy"] = {{"seconds", 2}};
+  EXPECT_EQ(excel_model::dump(*excel_model::load(state))["busy"]["code"], "0x8001010A");
+}
+
 TEST(ExcelModelState, NullMeansLeftOut) {
   const json state = json::parse(R"({"workbooks":[{"name":"Mappe1","sheets":[{"name":"Tabelle1",
     "type":null,"cells":null,"tables":null}]}],"faults":null})");
@@ -944,6 +958,12 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"negative fault count",
        {{"faults", {{{"member", "Add"}, {"kind", "call"}, {"after", -1}, {"description", "d"}}}}},
        "after"},
+      {"busy without its time", {{"busy", {{"code", "0x80010001"}}}}, "\"seconds\""},
+      {"busy with a code Excel does not answer",
+       {{"busy", {{"seconds", 2}, {"code", "0x80004005"}}}},
+       "\"code\""},
+      {"unknown busy field", {{"busy", {{"seconds", 2}, {"for", 1}}}}, "unknown busy field"},
+      {"quit without a count", {{"quit", json::object()}}, "\"quit\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,16 +1,11 @@
-// Runs a program to completion and captures what it wrote, for end-to-end tests.
+// Runs a program to completion and captures what it wrote, for end-to-end tests. (Not named
+// process.h: MinGW's pthread.h includes the C runtime's <process.h>.) Arguments and
+// output are UTF-8 on every platform.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "temp_dir.h"
 
 struct Outcome {
   int status = -1;  // the exit status, or 128 + signal
@@ -18,32 +13,11 @@ struct Outcome {
   std::string err;
 };
 
-inline Outcome run_process(const std::vector<std::string>& argv) {
-  TempDir capture;
-  const auto out_path = capture / "out";
-  const auto err_path = capture / "err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  Outcome outcome;
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return outcome;
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  const auto slurp = [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
-  outcome.out = slurp(out_path);
-  outcome.err = slurp(err_path);
-  return outcome;
-}
+#ifdef _WIN32
+#include "run_process_win32.h"
+// What a Windows program ends its lines with.
+inline constexpr std::string_view line_end = "\r\n";
+#else
+#include "run_process_posix.h"
+inline constexpr std::string_view line_end = "\n";
+#endif

@@ -192,13 +192,44 @@ Fault load_fault(const json& value, const std::string& where) {
   return fault;
 }
 
+// The codes a busy Excel answers: call rejected, retry later, and a cell being edited.
+constexpr std::pair<const char*, std::uint32_t> busy_codes[] = {
+    {"0x80010001", 0x80010001}, {"0x8001010A", 0x8001010A}, {"0x800AC472", 0x800AC472}};
+
+Busy load_busy(const json& value) {
+  const std::string where = "busy";
+  if (!value.is_object()) bad(where, "\"busy\" must be an object");
+  for (const auto& [key, item] : value.items())
+    if (key != "after" && key != "seconds" && key != "code" && key != "rejected")
+      bad(where, "unknown busy field \"" + key + "\"");
+  Busy busy;
+  busy.after = count_field(value, "after", 0, where);
+  const json* seconds = field(value, "seconds");
+  if (seconds == nullptr || !seconds->is_number() || seconds->get<double>() < 0 ||
+      seconds->get<double>() > 3600)
+    bad(where, "\"seconds\" must be a number from 0 to 3600");
+  busy.seconds = seconds->get<double>();
+  if (field(value, "code") != nullptr) {
+    const std::string code = text_field(value, "code", where);
+    const auto known =
+        std::find_if(std::begin(busy_codes), std::end(busy_codes),
+                     [&code](const auto& entry) { return same_name(entry.first, code); });
+    if (known == std::end(busy_codes))
+      bad(where, "\"code\" must be \"0x80010001\", \"0x8001010A\" or \"0x800AC472\"");
+    busy.code = known->second;
+  }
+  busy.rejected = count_field(value, "rejected", 0, where);
+  return busy;
+}
+
 }  // namespace
 
 std::shared_ptr<Instance> load(const json& state) {
   if (!state.is_object()) bad("top level", "the state must be an object");
   for (const auto& [key, item] : state.items())
     // "calls" is what a running stand-in's dump adds; a new run counts its own from zero.
-    if (key != "workbooks" && key != "active_workbook" && key != "faults" && key != "calls")
+    if (key != "workbooks" && key != "active_workbook" && key != "faults" && key != "calls" &&
+        key != "busy" && key != "quit")
       bad("top level", "unknown field \"" + key + "\"");
   auto instance = std::make_shared<Instance>();
   if (const json* workbooks = field(state, "workbooks")) {
@@ -248,6 +279,12 @@ std::shared_ptr<Instance> load(const json& state) {
       instance->faults.push_back(
           load_fault(item, "fault " + std::to_string(instance->faults.size() + 1)));
   }
+  if (const json* busy = field(state, "busy")) instance->busy = load_busy(*busy);
+  if (const json* quit = field(state, "quit")) {
+    if (!quit->is_object() || quit->size() != 1 || !quit->contains("after"))
+      bad("quit", "\"quit\" must be an object with only \"after\"");
+    instance->quit_after = count_field(*quit, "after", 0, "quit");
+  }
   return instance;
 }
 
@@ -289,6 +326,17 @@ json dump(const Instance& instance) {
     faults.push_back(std::move(entry));
   }
   json state{{"workbooks", std::move(workbooks)}, {"faults", std::move(faults)}};
+  if (instance.busy) {
+    const Busy& busy = *instance.busy;
+    const auto code =
+        std::find_if(std::begin(busy_codes), std::end(busy_codes),
+                     [&busy](const auto& entry) { return entry.second == busy.code; });
+    state["busy"] = {{"after", busy.after},
+                     {"seconds", busy.seconds},
+                     {"code", code->first},
+                     {"rejected", busy.rejected}};
+  }
+  if (instance.quit_after) state["quit"] = {{"after", *instance.quit_after}};
   state["active_workbook"] =
       instance.active < 0
           ? json(nullptr)

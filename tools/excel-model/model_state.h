@@ -1,8 +1,10 @@
 // The stand-in Excel's data and the sheet operations behind its automation members.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,11 +81,25 @@ struct Fault {
   int failed = 0;  // calls failed so far
 };
 
+// Served by the COM face only (the socket's wire has no busy answer): once `after` calls were
+// served, every call for `seconds` is answered with `code` and not carried out, as Excel does
+// while a cell is being edited or a dialog is open.
+struct Busy {
+  int after = 0;
+  double seconds = 0;
+  std::uint32_t code = 0x8001010A;  // RPC_E_SERVERCALL_RETRYLATER
+  int rejected = 0;                 // calls answered as busy so far
+};
+
 struct Instance {
   std::vector<std::shared_ptr<Workbook>> workbooks;
   int active = -1;  // index into workbooks, -1 when none is open
   std::vector<Fault> faults;
   long long calls = 0;  // see calls()
+  std::optional<Busy> busy;
+  // COM face only: after this many served calls the stand-in ends in the middle of the next
+  // one, as an Excel that crashed or was closed.
+  std::optional<int> quit_after;
 };
 
 // Addresses in A1 style.

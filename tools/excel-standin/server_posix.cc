@@ -1,4 +1,4 @@
-#include "server.h"
+#include "server_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -16,7 +16,8 @@
 #include "excel_model.h"
 #include "model_state.h"
 #include "model_xlsx.h"
-#include "server.h"
+#include "server_posix.h"
+#include "show.h"
 
 namespace {
 
@@ -80,56 +81,6 @@ json running_state() {
   const auto state = answer.find("state");
   if (state == answer.end()) throw CommandError("the Excel stand-in sent no state");
   return *state;
-}
-
-// Width on screen, counting UTF-8 code points.
-std::size_t width(const std::string& text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// The active workbook's first sheet as a grid of its used cells, and where its tables are.
-void show(const json& state, std::ostream& out) {
-  const auto& active = state.at("active_workbook");
-  for (const auto& workbook : state.at("workbooks")) {
-    if (workbook.at("name") != active) continue;
-    const auto& sheet = workbook.at("sheets").at(0);
-    out << "Workbook \"" << workbook.at("name").get<std::string>() << "\", sheet \""
-        << sheet.at("name").get<std::string>() << "\"\n";
-    std::map<excel_model::CellKey, std::string> texts;
-    int rows = 0;
-    int columns = 0;
-    const json cells = sheet.value("cells", json::object());
-    for (auto cell = cells.begin(); cell != cells.end(); ++cell) {
-      int row = 0;
-      int column = 0;
-      if (!excel_model::parse_cell(cell.key(), row, column)) continue;
-      const json value = cell->is_object() ? cell->value("value", json()) : *cell;
-      texts[{row, column}] = value.is_string() ? value.get<std::string>() : value.dump();
-      rows = std::max(rows, row);
-      columns = std::max(columns, column);
-    }
-    std::vector<std::size_t> widths(static_cast<std::size_t>(columns) + 1, 0);
-    for (const auto& [key, text] : texts)
-      widths[static_cast<std::size_t>(key.second)] =
-          std::max(widths[static_cast<std::size_t>(key.second)], width(text));
-    for (int row = 1; row <= rows; ++row) {
-      out << std::setw(4) << row;
-      for (int column = 1; column <= columns; ++column) {
-        const auto found = texts.find({row, column});
-        const std::string text = found == texts.end() ? "" : found->second;
-        out << " | " << text;
-        if (column < columns)
-          out << std::string(widths[static_cast<std::size_t>(column)] - width(text), ' ');
-      }
-      out << '\n';
-    }
-    for (const auto& table : sheet.value("tables", json::array()))
-      out << "Table \"" << table.at("name").get<std::string>()
-          << "\": " << table.at("range").get<std::string>() << '\n';
-    return;
-  }
-  out << "No workbook is open\n";
 }
 
 // The background server must not keep its caller's pipes open: whoever reads them (a shell's
@@ -203,7 +154,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == "show" && argc == 2) {
-      show(running_state(), std::cout);
+      standin::show(running_state(), std::cout);
       return 0;
     }
     if (command == "save" && argc == 3) {

@@ -1,0 +1,194 @@
+// What only the Windows program meets: non-ASCII names through wide arguments, an Excel that is
+// busy for a while or goes away during the run, and the stand-in's own registration.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "end_to_end_scenarios.h"
+
+namespace {
+
+using namespace end_to_end;
+
+const std::string other_clsid = "{00024500-0000-0000-C000-000000000046}";  // Excel's own
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::vector<std::string> valid_row_for(const std::string& file_name) {
+  std::vector<std::string> row = valid_row;
+  row.back() = file_name;
+  return row;
+}
+
+// An import of `files` valid invoices r1.pdf, r2.pdf, ... against a stand-in started with state.
+struct Import {
+  Outcome outcome;
+  json dumped;  // null when the stand-in did not answer afterwards
+};
+
+Import import_valid(int files, const json& state) {
+  Import result;
+  StandIn excel;
+  excel.start(state);
+  TempDir folder;
+  for (int i = 1; i <= files; ++i)
+    pdf_builder::write_file(folder / ("r" + std::to_string(i) + ".pdf"), valid_pdf);
+  result.outcome = run_process({importer, utf8_path(folder.path())});
+  const auto dumped = excel.run({"dump"});
+  if (dumped.status == 0) result.dumped = json::parse(dumped.out);
+  return result;
+}
+
+// The calls a run makes on a fresh sheet before its first row is added.
+long long calls_before_rows() {
+  const Import one = import_valid(1, one_sheet());
+  EXPECT_EQ(one.outcome.status, 0) << one.outcome.err;
+  return one.dumped.value("calls", 0LL) - 3;
+}
+
+// Member ids and type information cross processes too; the client keeps them per type, so rows
+// after the first ask for none.
+TEST(EndToEndWindows, RowsAfterTheFirstLookNothingUp) {
+  const Import one = import_valid(1, one_sheet());
+  const Import five = import_valid(5, one_sheet());
+  ASSERT_EQ(five.outcome.status, 0) << five.outcome.err;
+  EXPECT_GT(one.dumped.value("lookups", 0LL), 0);
+  EXPECT_EQ(five.dumped.value("lookups", -1LL), one.dumped.value("lookups", -2LL));
+}
+
+TEST(EndToEndWindows, NonAsciiFolderAndFileNames) {
+  const std::string folder = "Rechnungen M\u00e4rz \u20ac";
+  const std::string file = "Rechnung M\u00fcller \u2013 Nr. 1.pdf";
+  check_scenario({"non-ASCII names as the argument and in the listing",
+                  one_sheet(),
+                  {{folder + "/" + file, valid_pdf}},
+                  {"OK: " + file, "Import fertig"},
+                  0,
+                  Grid{header, valid_row_for(file)},
+                  "",
+                  {"FOLDER/" + folder}});
+}
+
+// Excel rejects calls while a cell is being edited or a dialog is open; the run waits for it.
+TEST(EndToEndWindows, BusyExcelIsWaitedFor) {
+  const long long before_rows = calls_before_rows();
+  const char* const codes[] = {"0x8001010A", "0x80010001", "0x800AC472"};
+  for (const char* code : codes) {
+    SCOPED_TRACE(code);
+    json state = one_sheet();
+    // Busy from the second row's first call, for two seconds.
+    state["busy"] = {{"after", before_rows + 3}, {"seconds", 2}, {"code", code}};
+    const Import run = import_valid(3, state);
+    EXPECT_EQ(run.outcome.status, 0) << run.outcome.err;
+    EXPECT_EQ(run.outcome.err, "");
+    EXPECT_EQ(sorted(lines_of(run.outcome.out)),
+              sorted({"OK: r1.pdf", "OK: r2.pdf", "OK: r3.pdf", "Import fertig"}));
+    ASSERT_FALSE(run.dumped.is_null());
+    EXPECT_GT(run.dumped["busy"]["rejected"], 0);
+    auto table = zugferd_table(run.dumped);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->size(), 4u);
+    EXPECT_EQ(table->front(), header);
+    std::sort(table->begin() + 1, table->end());
+    EXPECT_EQ(*table, Grid({header, valid_row_for("r1.pdf"), valid_row_for("r2.pdf"),
+                            valid_row_for("r3.pdf")}));
+  }
+}
+
+TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
+  const long long before_rows = calls_before_rows();
+  json state = one_sheet();
+  // Gone in the middle of the third row: its row was added, its values not written.
+  state["quit"] = {{"after", before_rows + 2 * 3 + 1}};
+  const Import run = import_valid(4, state);
+  EXPECT_NE(run.outcome.status, 0);
+  EXPECT_THAT(run.outcome.err, testing::HasSubstr("Excel has gone away"));
+  EXPECT_TRUE(run.dumped.is_null()) << "the stand-in still answers";
+  // Two rows were written; the third file's failure names the call that lost Excel, and no
+  // file after it is read.
+  const auto lines = lines_of(run.outcome.out);
+  ASSERT_EQ(lines.size(), 3u) << run.outcome.out;
+  EXPECT_THAT(lines[0], testing::StartsWith("OK: r"));
+  EXPECT_THAT(lines[1], testing::StartsWith("OK: r"));
+  EXPECT_THAT(lines[2],
+              testing::MatchesRegex(
+                  "Fehler: r.\\.pdf ListRow\\.Range: Excel has gone away \\(0x800706BE\\)"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// excel-standin.exe register and unregister
+
+constexpr wchar_t prog_id_clsid[] = L"Software\\Classes\\Excel.Application\\CLSID";
+
+std::optional<std::string> mapped_clsid() {
+  wchar_t value[128];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, prog_id_clsid, nullptr, RRF_RT_REG_SZ, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  std::string text;
+  for (const wchar_t* c = value; *c != 0; ++c) text += static_cast<char>(*c);  // a GUID: ASCII
+  return text;
+}
+
+void map_prog_id(const std::string& clsid) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, prog_id_clsid, 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring wide(clsid.begin(), clsid.end());
+  RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                 static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+TEST(StandinWindows, RegisterTakesOnlyAFreeProgIdAndUnregisterOnlyItsOwn) {
+  StandIn standin;  // registered while it lives
+  const auto own = mapped_clsid();
+  ASSERT_TRUE(own);
+  EXPECT_EQ(standin.run({"register"}).status, 0);  // once more: nothing changes
+  EXPECT_EQ(mapped_clsid(), own);
+
+  const auto unregistered = standin.run({"unregister"});
+  EXPECT_EQ(unregistered.status, 0) << unregistered.err;
+  EXPECT_EQ(mapped_clsid(), std::nullopt);
+
+  // On a machine with Excel the ProgID is Excel's: the stand-in must not take it over.
+  map_prog_id(other_clsid);
+  const auto refused = standin.run({"register"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, testing::HasSubstr("does not take it over"));
+  EXPECT_EQ(mapped_clsid(), other_clsid);
+  const auto left_alone = standin.run({"unregister"});
+  EXPECT_EQ(left_alone.status, 1);
+  EXPECT_THAT(left_alone.err, testing::HasSubstr("left alone"));
+  EXPECT_EQ(mapped_clsid(), other_clsid);
+
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, prog_id_clsid);
+  EXPECT_EQ(standin.run({"register"}).status, 0);
+  EXPECT_EQ(mapped_clsid(), own);
+}
+
+TEST(StandinWindows, CommandsReachTheRunningServer) {
+  StandIn standin;
+  const auto before = standin.run({"dump"});
+  EXPECT_EQ(before.status, 1);
+  EXPECT_THAT(before.err, testing::HasSubstr("no Excel stand-in is running"));
+  standin.start(one_sheet({{"A1", "Nr"}}));
+  const auto again = standin.run({"start"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_THAT(again.err, testing::HasSubstr("already running"));
+  const auto shown = standin.run({"show"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_THAT(shown.out, testing::HasSubstr("   1 | Nr\n"));
+  const auto saved = standin.run({"save", "x.xlsx"});
+  EXPECT_EQ(saved.status, 1);
+  EXPECT_THAT(saved.err, testing::HasSubstr("cannot save"));
+  EXPECT_EQ(standin.run({"stop"}).status, 0);
+  EXPECT_EQ(standin.run({"dump"}).status, 1);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// excel-standin.exe: plays a running Microsoft Excel for the importer under Wine or on a
+// Windows machine without Excel, with the same commands as on Linux.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "com_server_win32.h"
+#include "excel/text_win32.h"
+#include "excel_model.h"
+#include "registry_win32.h"
+#include "show.h"
+
+namespace {
+
+using nlohmann::json;
+namespace com = automation::com;
+
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+const char* const usage =
+    "usage: excel-standin start [STATE.json]   start in the background\n"
+    "       excel-standin run [STATE.json]     run in the foreground until stopped\n"
+    "       excel-standin dump                 print the running stand-in's state as JSON\n"
+    "       excel-standin show                 print the active workbook's first sheet\n"
+    "       excel-standin stop                 stop it and wait until it is gone\n"
+    "       excel-standin register             map Excel.Application to the stand-in\n"
+    "       excel-standin unregister           remove that mapping again\n";
+
+// How long `start` waits for the server to appear in the running object table.
+constexpr auto start_limit = std::chrono::seconds(30);
+constexpr auto stop_limit = std::chrono::seconds(10);
+
+json read_state(const std::vector<std::string>& args) {
+  if (args.size() < 3) return excel_model::default_state();
+  std::ifstream file(std::filesystem::path(com::to_wide(args[2])));
+  if (!file) throw CommandError("cannot open the state file " + args[2]);
+  try {
+    return json::parse(file);
+  } catch (const json::exception& error) {
+    throw CommandError("the state file " + args[2] + " is not valid JSON: " + error.what());
+  }
+}
+
+bool running() {
+  try {
+    standin::ask_running("pid");
+    return true;
+  } catch (const standin::ServerError&) {
+    return false;
+  }
+}
+
+std::wstring quoted(const std::wstring& arg) {
+  std::wstring result = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped, as CommandLineToArgvW reads.
+    result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    result += c;
+  }
+  result.append(backslashes * 2, L'\\');
+  return result + L"\"";
+}
+
+// The server runs as a copy of this program with `run`, detached from this console and its
+// handles, so that whoever waits for this command's output does not wait for the server.
+int start(const std::vector<std::string>& args, const json& state) {
+  excel_model::load(state);  // a broken state file fails here, where it can be told
+  if (running()) throw CommandError("an Excel stand-in is already running");
+  wchar_t self[MAX_PATH];
+  if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0)
+    throw CommandError("cannot find this program's own file");
+  std::wstring line = quoted(self) + L" run";
+  if (args.size() > 2)
+    line += L" " + quoted(std::filesystem::absolute(com::to_wide(args[2])).wstring());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
+                      &process))
+    throw CommandError("cannot start the server: " +
+                       com::system_message(HRESULT_FROM_WIN32(GetLastError())));
+  CloseHandle(process.hThread);
+  const auto deadline = std::chrono::steady_clock::now() + start_limit;
+  for (;;) {
+    if (running()) break;
+    DWORD status = 0;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &status);
+      CloseHandle(process.hProcess);
+      throw CommandError("the server ended before it was ready (status " + std::to_string(status) +
+                         ")");
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      TerminateProcess(process.hProcess, 1);
+      CloseHandle(process.hProcess);
+      throw CommandError("the server did not become ready in time");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  CloseHandle(process.hProcess);
+  return 0;
+}
+
+int stop() {
+  const DWORD pid = static_cast<DWORD>(std::stoul(standin::ask_running("pid")));
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  standin::ask_running("stop");
+  if (process != nullptr) {
+    const DWORD waited = WaitForSingleObject(
+        process, static_cast<DWORD>(std::chrono::milliseconds(stop_limit).count()));
+    CloseHandle(process);
+    if (waited != WAIT_OBJECT_0) throw CommandError("the stand-in did not end in time");
+  }
+  return 0;
+}
+
+json running_state() {
+  try {
+    return json::parse(standin::ask_running("dump"));
+  } catch (const json::exception& error) {
+    throw CommandError(std::string("the Excel stand-in sent no valid state: ") + error.what());
+  }
+}
+
+int main_utf8(const std::vector<std::string>& args) {
+  const std::string command = args.size() > 1 ? args[1] : "";
+  try {
+    if ((command == "start" || command == "run") && args.size() <= 3) {
+      const json state = read_state(args);
+      if (command == "start") return start(args, state);
+      standin::serve_com(excel_model::load(state));
+      return 0;
+    }
+    if (command == "dump" && args.size() == 2) {
+      std::cout << running_state().dump(2) << '\n';
+      return 0;
+    }
+    if (command == "show" && args.size() == 2) {
+      standin::show(running_state(), std::cout);
+      return 0;
+    }
+    if (command == "save" && args.size() == 3)
+      throw CommandError("this build cannot save: it has no .xlsx writer; use dump");
+    if (command == "stop" && args.size() == 2) return stop();
+    if (command == "register" && args.size() == 2) {
+      std::cout << standin::register_prog_id() << '\n';
+      return 0;
+    }
+    if (command == "unregister" && args.size() == 2) {
+      std::cout << standin::unregister_prog_id() << '\n';
+      return 0;
+    }
+    if (command == "--help" || command == "-h") {
+      std::cout << usage;
+      return 0;
+    }
+    std::cerr << usage;
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "excel-standin " << command << ": " << error.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // UTF-8 bytes and one line end, "\n", as on Linux.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> args;
+  try {
+    for (int i = 0; i < argc; ++i) args.push_back(com::to_utf8(argv[i]));
+  } catch (const std::exception& error) {
+    std::cerr << "excel-standin: " << error.what() << '\n';
+    return 2;
+  }
+  return main_utf8(args);
+}
