@@ -9,7 +9,7 @@ preset="${1:-default}"
 targets=("${@:2}")
 
 packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
-          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev
+          nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev clang-format
           python3-pypdf)
 if [[ $preset == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev

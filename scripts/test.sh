@@ -8,5 +8,7 @@ for preset in default sanitizers windows; do
   scripts/setup.sh "$preset"
   ctest --preset "$preset" -j2
 done
+# Every C++ file in the checked-in style.
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format --dry-run --Werror
 # A short fuzzing smoke of each target.
 scripts/fuzz.sh 30
