@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "excel/active_object.h"
+#include "excel/text_win32.h"
+#include "excel/type_name_win32.h"
 #include "excel/variant_win32.h"
 
 namespace automation {
@@ -23,67 +25,6 @@ using com::Variant;
 std::wstring text_of(const VARIANT& variant) {
   return std::wstring(variant.bstrVal, SysStringLen(variant.bstrVal));
 }
-
-// Type information that has nothing but a name.
-class FakeTypeInfo : public ITypeInfo {
- public:
-  explicit FakeTypeInfo(std::wstring name) : name_(std::move(name)) {}
-  virtual ~FakeTypeInfo() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_ITypeInfo) {
-      *object = static_cast<ITypeInfo*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID id, BSTR* name, BSTR* text, DWORD* context,
-                                             BSTR* help_file) override {
-    if (id != MEMBERID_NIL) return TYPE_E_ELEMENTNOTFOUND;
-    if (name != nullptr) *name = SysAllocString(name_.c_str());
-    if (text != nullptr) *text = nullptr;
-    if (context != nullptr) *context = 0;
-    if (help_file != nullptr) *help_file = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFuncDesc(UINT, FUNCDESC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetVarDesc(UINT, VARDESC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNames(MEMBERID, BSTR*, UINT, UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetRefTypeOfImplType(UINT, HREFTYPE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetImplTypeFlags(UINT, INT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(LPOLESTR*, UINT, MEMBERID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetDllEntry(MEMBERID, INVOKEKIND, BSTR*, BSTR*, WORD*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetRefTypeInfo(HREFTYPE, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMops(MEMBERID, BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetContainingTypeLib(ITypeLib**, UINT*) override { return E_NOTIMPL; }
-  void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR*) override {}
-  void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC*) override {}
-  void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
-
- private:
-  std::wstring name_;
-  ULONG refs_ = 1;
-};
 
 // One Invoke as the fake received it; args in DISPPARAMS order (last argument first).
 struct ReceivedCall {
@@ -124,7 +65,7 @@ class FakeDispatch : public IDispatch {
     ++type_queries;
     *info = nullptr;
     if (type_name_.empty()) return E_NOTIMPL;
-    *info = new FakeTypeInfo(type_name_);
+    *info = com::type_name_info(com::to_utf8(type_name_));
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale,

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "excel/text_win32.h"
+#include "excel/type_name_win32.h"
 #include "excel/variant_win32.h"
 #include "model_state.h"
 
@@ -79,60 +80,6 @@ class Counted : public Interface {
   std::atomic<ULONG> references_{1};
 };
 
-// Type information that tells only the type's name: enough for a client to share member ids
-// among all objects of one type.
-class TypeName : public Counted<ITypeInfo> {
- public:
-  explicit TypeName(std::string_view name) : name_(com::to_wide(name)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == IID_IUnknown || iid == IID_ITypeInfo) {
-      AddRef();
-      *object = static_cast<ITypeInfo*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  HRESULT STDMETHODCALLTYPE GetDocumentation(MEMBERID member, BSTR* name, BSTR* doc, DWORD* context,
-                                             BSTR* file) override {
-    if (member != MEMBERID_NIL) return TYPE_E_ELEMENTNOTFOUND;
-    if (name != nullptr) *name = SysAllocString(name_.c_str());
-    if (doc != nullptr) *doc = nullptr;
-    if (context != nullptr) *context = 0;
-    if (file != nullptr) *file = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeComp(ITypeComp**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFuncDesc(UINT, FUNCDESC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetVarDesc(UINT, VARDESC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetNames(MEMBERID, BSTR*, UINT, UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetRefTypeOfImplType(UINT, HREFTYPE*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetImplTypeFlags(UINT, INT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(LPOLESTR*, UINT, MEMBERID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(PVOID, MEMBERID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                   UINT*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetDllEntry(MEMBERID, INVOKEKIND, BSTR*, BSTR*, WORD*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetRefTypeInfo(HREFTYPE, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddressOfMember(MEMBERID, INVOKEKIND, PVOID*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown*, REFIID, PVOID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMops(MEMBERID, BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetContainingTypeLib(ITypeLib**, UINT*) override { return E_NOTIMPL; }
-  void STDMETHODCALLTYPE ReleaseTypeAttr(TYPEATTR*) override {}
-  void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC*) override {}
-  void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
-
- private:
-  std::wstring name_;
-};
-
 // One model object as IDispatch. Every member is served from the object's member table: no
 // member has code of its own here.
 class Dispatch : public Counted<IDispatch> {
@@ -168,7 +115,7 @@ class Dispatch : public Counted<IDispatch> {
     if (index != 0) return DISP_E_BADINDEX;
     ++server_.lookups;
     try {
-      *info = new TypeName(model_->type_name());
+      *info = com::type_name_info(model_->type_name());
     } catch (const std::exception&) {
       return E_OUTOFMEMORY;
     }
