@@ -63,3 +63,19 @@ void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out)
   for (const auto& pdf : pdfs) import_file(pdf, table, out);
   write_line(out, "Import fertig");
 }
+
+int run_command(const std::vector<std::string>& arguments, InvoiceTable& table, std::ostream& out,
+                std::ostream& err) {
+  if (arguments.size() < 2) {
+    err << "zugferd-import: missing argument: the folder to import\n"
+           "usage: zugferd-import FOLDER\n";
+    return 2;
+  }
+  try {
+    run_import(arguments[1], table, out);
+    return 0;
+  } catch (const std::exception& failure) {
+    err << "zugferd-import: " << failure.what() << '\n';
+    return 1;
+  }
+}

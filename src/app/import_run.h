@@ -22,3 +22,9 @@ std::vector<PdfEntry> list_pdfs(const std::filesystem::path& folder);
 // file on out, then "Import fertig". Failures of one file are reported and passed over; any
 // other failure ends the run by propagating.
 void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out);
+
+// The program's command line: arguments[1] is the folder. Without it, a usage text on err and
+// status 2, before the table is touched; a run that stops, its description on err and status 1;
+// else 0.
+int run_command(const std::vector<std::string>& arguments, InvoiceTable& table, std::ostream& out,
+                std::ostream& err);

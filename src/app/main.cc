@@ -1,5 +1,4 @@
 // zugferd-import FOLDER: reads the e-invoices of FOLDER into the running Excel.
-#include <exception>
 #include <iostream>
 
 #include "app/import_run.h"
@@ -8,17 +7,6 @@
 
 int main(int argc, char** argv) {
   guard_standard_streams();
-  if (argc < 2) {
-    std::cerr << "zugferd-import: missing argument: the folder to import\n"
-                 "usage: zugferd-import FOLDER\n";
-    return 2;
-  }
-  try {
-    ExcelInvoiceTable table;
-    run_import(argv[1], table, std::cout);
-    return 0;
-  } catch (const std::exception& failure) {
-    std::cerr << "zugferd-import: " << failure.what() << '\n';
-    return 1;
-  }
+  ExcelInvoiceTable table;  // reaches Excel only when the run opens it
+  return run_command({argv, argv + argc}, table, std::cout, std::cerr);
 }

@@ -1,30 +1,9 @@
 // zugferd-import.exe FOLDER: reads the e-invoices of FOLDER into the running Excel.
-#include <exception>
 #include <ostream>
 
 #include "app/console_win32.h"
 #include "app/import_run.h"
 #include "excel/excel_invoice_table.h"
-
-namespace {
-
-int import(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() < 2) {
-    err << "zugferd-import: missing argument: the folder to import\n"
-           "usage: zugferd-import FOLDER\n";
-    return 2;
-  }
-  try {
-    ExcelInvoiceTable table;
-    run_import(arguments[1], table, out);
-    return 0;
-  } catch (const std::exception& failure) {
-    err << "zugferd-import: " << failure.what() << '\n';
-    return 1;
-  }
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   HandleStreambuf out_buffer(GetStdHandle(STD_OUTPUT_HANDLE));
@@ -32,7 +11,12 @@ int wmain(int argc, wchar_t** argv) {
   std::ostream out(&out_buffer);
   std::ostream err(&err_buffer);
 
-  const int status = import(utf8_arguments(argc, argv), out, err);
+  int status = 0;
+  {
+    // Excel is let go before the wait below, not when the window closes.
+    ExcelInvoiceTable table;
+    status = run_command(utf8_arguments(argc, argv), table, out, err);
+  }
   err.flush();
   out.flush();
   // A window of our own closes with the program: keep it until the lines have been read.
