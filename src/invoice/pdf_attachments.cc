@@ -161,7 +161,7 @@ std::optional<std::string> last_xml_attachment(const std::filesystem::path& path
   quieten(pdf);
   if (opened.size <= max_memory_file_size) {
     const auto size = static_cast<std::size_t>(opened.size);
-    bytes = std::make_unique_for_overwrite<char[]>(size);
+    bytes.reset(new char[size]);  // not zeroed: every byte is read over
     const auto read = std::fread(bytes.get(), 1, size, opened.file.get());
     if (read != size && std::ferror(opened.file.get()))
       throw std::runtime_error(description + ": read error");
