@@ -198,11 +198,13 @@ TEST(AutomationWire, FramesAreBoundedAndEndsAreTold) {
 
 TEST_F(StandinTest, StartDumpSaveStop) {
   start(json::parse(R"({"workbooks":[{"name":"Rechnungen","sheets":[{"name":"Daten",
-    "cells":{"A1":{"value":"Nr","bold":true},"A2":"R-7"},"tables":[{"name":"ZUGFERD","range":"A1:A2"}]}]}]})"));
+    "cells":{"A1":{"value":"Nr","bold":true},"A2":"R-7","B2":{"formula":"=1+2"}},"tables":[{"name":"ZUGFERD","range":"A1:A2"}]}]}]})"));
   const json state = dump();
   EXPECT_EQ(state["active_workbook"], "Rechnungen");
   EXPECT_EQ(state["workbooks"][0]["sheets"][0]["cells"]["A2"], "R-7");
   EXPECT_EQ(state["workbooks"][0]["sheets"][0]["tables"][0]["range"], "A1:A2");
+  // The stand-in does not calculate: show gives a formula cell its formula.
+  EXPECT_NE(run({"show"}).out.find("   2 | R-7 | =1+2\n"), std::string::npos);
   EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
 
   const Outcome again = run({"start"});

@@ -34,8 +34,11 @@ void show(const nlohmann::json& state, std::ostream& out) {
       int row = 0;
       int column = 0;
       if (!excel_model::parse_cell(cell.key(), row, column)) continue;
-      const nlohmann::json value =
-          cell->is_object() ? cell->value("value", nlohmann::json()) : *cell;
+      // The stand-in does not calculate, so a formula cell shows its formula.
+      const nlohmann::json value = !cell->is_object() ? *cell
+                                   : cell->contains("formula")
+                                       ? cell->at("formula")
+                                       : cell->value("value", nlohmann::json());
       texts[{row, column}] = value.is_string() ? value.get<std::string>() : value.dump();
       rows = std::max(rows, row);
       columns = std::max(columns, column);
