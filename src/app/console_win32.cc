@@ -4,6 +4,8 @@
 
 namespace {
 
+// Unlike the automation layer's conversions these never fail: a line is printed whatever bytes it
+// holds, an invalid sequence as the replacement character.
 std::string to_utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int size = static_cast<int>(wide.size());
