@@ -22,4 +22,8 @@ if [[ ! -f "$WINEPREFIX/.ready" ]]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# The prefix's wine server outlives the program; started by the program it would hold the
+# caller's output open, and CTest would wait for it. Started here it has no streams of ours and
+# stays 30 s after its last client, so the tests that follow find it running.
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
 exec wine "$@"

@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "excel/text_win32.h"
 #include "run_process.h"
 #include "temp_dir.h"
-
-inline std::wstring wide_text(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
 
 // A path as UTF-8, whatever the code page; host paths such as /work/x become Z:\work\x.
 inline std::string utf8_path(const std::filesystem::path& path) {
@@ -28,23 +20,8 @@ inline std::string utf8_path(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-inline std::wstring quoted_argument(const std::wstring& arg) {
-  std::wstring result = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    result += c;
-  }
-  result.append(backslashes * 2, L'\\');
-  return result + L"\"";
-}
-
 inline Outcome run_process(const std::vector<std::string>& argv) {
+  namespace com = automation::com;
   Outcome outcome;
   TempDir capture;
   const auto out_path = capture / "out";
@@ -59,9 +36,10 @@ inline Outcome run_process(const std::vector<std::string>& argv) {
   const HANDLE in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                 OPEN_EXISTING, 0, nullptr);
   // The program itself may be a host path; the arguments are passed as they are.
-  const std::wstring program = std::filesystem::absolute(wide_text(argv.at(0))).wstring();
-  std::wstring line = quoted_argument(program);
-  for (std::size_t i = 1; i < argv.size(); ++i) line += L" " + quoted_argument(wide_text(argv[i]));
+  const std::wstring program = std::filesystem::absolute(com::to_wide(argv.at(0))).wstring();
+  std::wstring line = com::command_line_argument(program);
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    line += L" " + com::command_line_argument(com::to_wide(argv[i]));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;

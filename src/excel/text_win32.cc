@@ -47,4 +47,21 @@ std::string system_message(HRESULT code) {
   return to_utf8(text);
 }
 
+std::wstring command_line_argument(std::wstring_view arg) {
+  std::wstring result = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped, as CommandLineToArgvW reads.
+    result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    result += c;
+  }
+  result.append(backslashes * 2, L'\\');
+  return result + L"\"";
+}
+
 }  // namespace automation::com

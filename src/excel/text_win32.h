@@ -18,4 +18,8 @@ std::string to_utf8(std::wstring_view wide);
 // when the system has none.
 std::string system_message(HRESULT code);
 
+// arg quoted for a CreateProcessW command line, so that the C runtime of the started program
+// reads it back unchanged.
+std::wstring command_line_argument(std::wstring_view arg);
+
 }  // namespace automation::com

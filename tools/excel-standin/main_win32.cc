@@ -61,23 +61,6 @@ bool running() {
   }
 }
 
-std::wstring quoted(const std::wstring& arg) {
-  std::wstring result = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    // Backslashes before a quote are doubled, and the quote escaped, as CommandLineToArgvW reads.
-    result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    result += c;
-  }
-  result.append(backslashes * 2, L'\\');
-  return result + L"\"";
-}
-
 // The server runs as a copy of this program with `run`, detached from this console and its
 // handles, so that whoever waits for this command's output does not wait for the server.
 int start(const std::vector<std::string>& args, const json& state) {
@@ -86,9 +69,10 @@ int start(const std::vector<std::string>& args, const json& state) {
   wchar_t self[MAX_PATH];
   if (GetModuleFileNameW(nullptr, self, MAX_PATH) == 0)
     throw CommandError("cannot find this program's own file");
-  std::wstring line = quoted(self) + L" run";
+  std::wstring line = com::command_line_argument(self) + L" run";
   if (args.size() > 2)
-    line += L" " + quoted(std::filesystem::absolute(com::to_wide(args[2])).wstring());
+    line += L" " +
+            com::command_line_argument(std::filesystem::absolute(com::to_wide(args[2])).wstring());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
