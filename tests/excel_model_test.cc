@@ -13,6 +13,7 @@
 
 #include "excel_model.h"
 #include "excel_states.h"
+#include "fails_with.h"
 #include "model_xlsx.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST(ExcelModelEnd, LastRowIdiomAndBadDirection) {
             16384);
   const ObjectRef bottom = object(object(excel.sheet()->get("Cells"))->get("Item", {last, 2}));
   EXPECT_EQ(automation::as_int(object(bottom->get("End", {xl::xlUp}))->get("Row"), "row"), 40);
-  EXPECT_NE(failure([&] { excel.range("A1")->get("End", {7}); }), "<no error>");
+  EXPECT_TRUE(
+      fails_with<Error>([&] { excel.range("A1")->get("End", {7}); }, "7 is not an XlDirection"));
 }
 
 TEST(ExcelModelRange, AddressesItemsAndCounts) {
@@ -170,10 +172,19 @@ TEST(ExcelModelRange, AddressesItemsAndCounts) {
   EXPECT_EQ(failure([&] { cells->get("Count"); }), "Overflow");
   for (const char* bad : {"A0", "XFE1", "A1048577", "1A", "A1:", "", "A1,B2"}) {
     SCOPED_TRACE(bad);
-    EXPECT_NE(failure([&] { sheet->get("Range", {std::string(bad)}); }), "<no error>");
+    EXPECT_TRUE(fails_with<Error>([&] { sheet->get("Range", {std::string(bad)}); },
+                                  "is not an A1 reference"));
   }
-  EXPECT_NE(failure([&] { cells->get("Item", {0, 1}); }), "<no error>");
-  EXPECT_NE(failure([&] { b2d4->get("Offset", {-2, 0}); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>(
+      [&] {
+        cells->get("Item", {0, 1});
+      },
+      "the range lies outside the sheet"));
+  EXPECT_TRUE(fails_with<Error>(
+      [&] {
+        b2d4->get("Offset", {-2, 0});
+      },
+      "the range lies outside the sheet"));
 }
 
 TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
@@ -186,7 +197,8 @@ TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
   EXPECT_EQ(excel.range("A1:C2")->get("Value"),
             Value(array(2, 3, {std::string("Nr"), 12.5, false, 7.0, Empty{}, Empty{}})));
   EXPECT_EQ(excel.range("B1:B2")->get("Value2"), Value(array(2, 1, {12.5, Empty{}})));
-  EXPECT_NE(failure([&] { object(excel.sheet()->get("Cells"))->get("Value"); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { object(excel.sheet()->get("Cells"))->get("Value"); },
+                                "does not read more than 4194304 cells at once"));
 }
 
 TEST(ExcelModelValue, PutFollowsExcelsArrayRules) {
@@ -255,10 +267,11 @@ TEST(ExcelModelValue, BadPutsFailWithoutEffect) {
       array(0, 0, {}),
   };
   for (const Value& value : bad_puts) {
-    EXPECT_NE(failure([&] { range->put("Value", value); }), "<no error>");
+    EXPECT_TRUE(fails_with<Error>([&] { range->put("Value", value); }, "Type mismatch: "));
     EXPECT_EQ(excel.cells(), json({{"A1", "old"}}));
   }
-  EXPECT_NE(failure([&] { object(excel.sheet()->get("Cells"))->put("Value", 1); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { object(excel.sheet()->get("Cells"))->put("Value", 1); },
+                                "does not fill more than 4194304 cells at once"));
   excel.range("A:A")->put("Value", Empty{});  // clearing a whole column is fine
   EXPECT_EQ(excel.cells(), json::object());
 }
@@ -350,7 +363,8 @@ TEST(ExcelModelFont, BoldIsSetPerCellAndReadAsAMix) {
                                  {"B1", {{"value", "b"}, {"bold", true}}}}));
   font->put("Bold", false);
   EXPECT_EQ(excel.cells(), json({{"A1", "a"}, {"B1", "b"}}));
-  EXPECT_NE(failure([&] { font->put("Bold", std::string("yes")); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { font->put("Bold", std::string("yes")); },
+                                "Bold must be True or False"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,17 +428,22 @@ TEST(ExcelModelListObjects, AddHandlesHeaderOptionsAndOverlap) {
     EXPECT_NE(failure([&] { excel.add_table("B2:C3"); }).find("overlap"), std::string::npos);
     // A header alone takes the row below, which here belongs to another table.
     EXPECT_NE(failure([&] { excel.add_table("D2"); }).find("overlap"), std::string::npos);
-    const Args bad_calls[] = {
-        {2, excel.range("D1")},
-        {xl::xlSrcRange, std::string("D1")},
-        {xl::xlSrcRange},
-        {xl::xlSrcRange, excel.range("D1"), true},
-        {xl::xlSrcRange, excel.range("D1"), Missing{}, 3},
-        {xl::xlSrcRange, object(excel.sheet(1)->get("Cells"))->get("Item", {1, 1}), Missing{},
-         xl::xlYes, excel.range("E1")},
+    const struct {
+      Args args;
+      const char* failure;
+    } bad_calls[] = {
+        {{2, excel.range("D1")}, "only makes tables from a range (xlSrcRange)"},
+        {{xl::xlSrcRange, std::string("D1")}, "Source must be a Range"},
+        {{xl::xlSrcRange}, "Source, the range for the table, is required"},
+        {{xl::xlSrcRange, excel.range("D1"), true}, "LinkSource only applies to external data"},
+        {{xl::xlSrcRange, excel.range("D1"), Missing{}, 3},
+         "XlListObjectHasHeaders must be xlGuess, xlYes or xlNo"},
+        {{xl::xlSrcRange, object(excel.sheet(1)->get("Cells"))->get("Item", {1, 1}), Missing{},
+          xl::xlYes, excel.range("E1")},
+         "Destination only applies to external data"},
     };
-    for (const Args& args : bad_calls)
-      EXPECT_NE(failure([&] { list->call("Add", args); }), "<no error>");
+    for (const auto& bad : bad_calls)
+      EXPECT_TRUE(fails_with<Error>([&] { list->call("Add", bad.args); }, bad.failure));
     EXPECT_EQ(excel.dumped(), before);
   }
 }
@@ -484,7 +503,7 @@ TEST(ExcelModelListObject, NamesAreValidatedAndUniqueInTheWorkbook) {
     }
     EXPECT_EQ(table->get("Name"), Value(current));
   }
-  EXPECT_NE(failure([&] { table->put("Name", 5); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { table->put("Name", 5); }, "a table name must be a text"));
 }
 
 TEST(ExcelModelListRows, AddAppendsARowAndShiftsOnlyCellsBelowTheTable) {
@@ -522,8 +541,8 @@ TEST(ExcelModelListRows, AddAppendsARowAndShiftsOnlyCellsBelowTheTable) {
   const ObjectRef inserted = object(rows->call("Add", {1}));  // before the first row
   EXPECT_EQ(address(object(inserted->get("Range"))), "$A$2:$B$2");
   EXPECT_EQ(excel.range("A3:A5")->get("Value"), Value(array(3, 1, {1.0, 2.0, 3.0})));
-  EXPECT_NE(failure([&] { rows->call("Add", {6}); }), "<no error>");
-  EXPECT_NE(failure([&] { rows->get("Item", {0}); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { rows->call("Add", {6}); }, "Subscript out of range"));
+  EXPECT_TRUE(fails_with<Error>([&] { rows->get("Item", {0}); }, "Subscript out of range"));
 }
 
 // A ListRows object stays bound to its table, as in Excel: one fetched once serves a whole
@@ -552,24 +571,28 @@ TEST(ExcelModelListRows, AddRefusesToSplitAnotherTableOrLoseData) {
     const char* name;
     json cells;
     json tables;
+    const char* failure;
   };
   const Case cases[] = {
       {"a table below that reaches beyond the columns",
        {{"A1", "h"}, {"A4", "x"}, {"B4", "y"}},
-       {{{"name", "T"}, {"range", "A1:A2"}}, {{"name", "Wide"}, {"range", "A4:B5"}}}},
+       {{{"name", "T"}, {"range", "A1:A2"}}, {{"name", "Wide"}, {"range", "A4:B5"}}},
+       "attempting to shift cells in a table"},
       {"a table below of which only part is in the columns",
        {{"A1", "h"}, {"B1", "i"}, {"B5", "x"}, {"C5", "y"}},
-       {{{"name", "T"}, {"range", "A1:B2"}}, {{"name", "Offset"}, {"range", "B5:C6"}}}},
+       {{{"name", "T"}, {"range", "A1:B2"}}, {{"name", "Offset"}, {"range", "B5:C6"}}},
+       "attempting to shift cells in a table"},
       {"a value in the last row",
        {{"A1", "h"}, {"A1048576", 1}},
-       {{{"name", "T"}, {"range", "A1:A2"}}}},
+       {{{"name", "T"}, {"range", "A1:A2"}}},
+       "cannot shift nonblank cells off of the worksheet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Excel excel(one_sheet(c.cells, c.tables));
     const json before = excel.dumped();
-    EXPECT_NE(failure([&] { object(excel.table("T")->get("ListRows"))->call("Add"); }),
-              "<no error>");
+    EXPECT_TRUE(fails_with<Error>([&] { object(excel.table("T")->get("ListRows"))->call("Add"); },
+                                  c.failure));
     EXPECT_EQ(excel.dumped(), before);
   }
 }
@@ -645,7 +668,8 @@ TEST(ExcelModelDelete, RangesAndRowsDeleteByExcelsRules) {
   object(excel.table("T")->get("ListRows"))->get("Item", {1});
   object(object(excel.table("T")->get("ListRows"))->get("Item", {1}))->call("Delete");
   EXPECT_EQ(excel.tables()[0]["range"], "B2:C3");
-  EXPECT_NE(failure([&] { excel.range("A1")->call("Delete", {xl::xlShiftToLeft}); }), "<no error>");
+  EXPECT_TRUE(fails_with<Error>([&] { excel.range("A1")->call("Delete", {xl::xlShiftToLeft}); },
+                                "only shifts cells up (xlShiftUp)"));
 }
 
 TEST(ExcelModelTables, WritingHeaderCellsKeepsNamesUnique) {
