@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # bench/run.sh: builds the benchmark, makes its corpora under build/bench (once) and prints, in
 # one go: the reader against its floor on the sample folder and on the scale corpus, peak memory
-# for 10 against 10,000 files, and the whole import into the stand-in against the Python reader
-# with the calls per row.
+# for 10 against 10,000 files, time and peak memory of each structure bomb, and the whole import
+# into the stand-in against the Python reader with the calls per row.
 #
 # IMPORTER and STANDIN choose the commands of the import comparison (default: the Linux build),
 # for example IMPORTER="wine build/windows/zugferd-import.exe". REPEAT sets the runs per figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default zugferd-bench make-corpus make-samples zugferd-import excel-standin
+scripts/setup.sh default zugferd-bench make-corpus make-samples make-bombs zugferd-import \
+  excel-standin
 
 bin=build/default
 out=build/bench
@@ -50,6 +51,13 @@ largest=$(sed -n 's/.*largest XML \([0-9.]*\) MB.*/\1/p' "$out/scale.txt")
 awk -v ten="$(peak "$out/ten.txt")" -v all="$(peak "$out/scale.txt")" -v largest="$largest" \
   'BEGIN { printf "reader peak memory, 10,000 files against 10: %.2f (goal: flat); " \
            "%.1f times the largest XML\n", all / ten, all / largest }'
+echo
+echo "== What one hostile file costs: PDFs whose structure inflates to gigabytes inside qpdf"
+if [[ ! -e $out/bombs/.complete ]]; then
+  $bin/tools/pdf_builder/make-bombs "$out/bombs"
+  touch "$out/bombs/.complete"
+fi
+$bench each "$out/bombs"
 echo
 echo "== Whole import into the stand-in against the Python reader; calls per row"
 $bench import --repeat "$repeat" --importer "$importer" --standin "$standin" \

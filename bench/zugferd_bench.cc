@@ -6,6 +6,11 @@
 //     XML), each in a process of its own; prints files/s, MB/s, peak memory and the ratio.
 //     Beside them, the floor plus a bare expat parse of the XML.
 //
+//   zugferd-bench each FOLDER
+//     reads every PDF of FOLDER once with read_invoice, each in a process of its own, and prints
+//     its time, the process's peak memory and the outcome: for hostile files, what one file
+//     can cost.
+//
 //   zugferd-bench import --importer CMD --standin CMD [--compare CMD] [--repeat N] FOLDER
 //     starts the stand-in Excel (CMD start/dump/stop), imports FOLDER with the importer N times,
 //     prints the time per run, the calls per row counted at the stand-in and, with --compare,
@@ -137,10 +142,10 @@ struct Figures {
   long failures = 0;
 };
 
-// Runs `work` over every file `repeat` times in a child process, so each measurement has its
-// own peak memory.
-template <typename Work>
-Figures measure(const Corpus& corpus, int repeat, Work work) {
+// Runs `work` in a child process and hands its result (plain bytes) back, so that every
+// measurement has a process, and a peak memory, of its own.
+template <typename Result, typename Work>
+Result in_child(Work work) {
   int channel[2];
   if (pipe(channel) != 0) throw std::runtime_error("pipe failed");
   std::fflush(stdout);  // or the child would print what is still buffered once more
@@ -148,6 +153,31 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     close(channel[0]);
+    const Result result = work();
+    if (write(channel[1], &result, sizeof result) != sizeof result) _exit(1);
+    _exit(0);
+  }
+  close(channel[1]);
+  Result result;
+  const auto got = read(channel[0], &result, sizeof result);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("the measuring process failed");
+  return result;
+}
+
+long own_peak_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Runs `work` over every file `repeat` times in a child process of its own.
+template <typename Work>
+Figures measure(const Corpus& corpus, int repeat, Work work) {
+  return in_child<Figures>([&] {
     Figures figures;
     const auto start = Clock::now();
     for (int pass = 0; pass < repeat; ++pass) {
@@ -162,21 +192,9 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
       }
     }
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    figures.peak_kb = usage.ru_maxrss;
-    if (write(channel[1], &figures, sizeof figures) != sizeof figures) _exit(1);
-    _exit(0);
-  }
-  close(channel[1]);
-  Figures figures;
-  const auto got = read(channel[0], &figures, sizeof figures);
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (got != sizeof figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("the measuring process failed");
-  return figures;
+    figures.peak_kb = own_peak_kb();
+    return figures;
+  });
 }
 
 void print(const char* what, const Figures& figures, const Corpus& corpus, int repeat) {
@@ -219,6 +237,43 @@ int read_mode(const fs::path& folder, int repeat) {
   std::printf(
       "reader/floor time: %.2f (goal: at most 1.3); expat/floor %.2f; largest XML %.1f MB\n",
       reader.seconds / floor.seconds, expat.seconds / floor.seconds, floor.largest_xml / 1e6);
+  return 0;
+}
+
+// --- each mode ----------------------------------------------------------------------------
+
+struct Outcome {
+  double seconds = 0;
+  long peak_kb = 0;
+  char text[240] = {};  // "OK", "no invoice XML" or the failure's description, cut short
+};
+
+Outcome read_alone(const fs::path& file) {
+  return in_child<Outcome>([&] {
+    Outcome outcome;
+    std::string text;
+    const auto start = Clock::now();
+    try {
+      text = read_invoice(file) ? "OK" : "no invoice XML";
+    } catch (const std::exception& failure) {
+      text = failure.what();
+    }
+    outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    outcome.peak_kb = own_peak_kb();
+    text.copy(outcome.text, sizeof outcome.text - 1);
+    return outcome;
+  });
+}
+
+int each_mode(const fs::path& folder) {
+  const auto corpus = list_pdfs(folder);
+  if (corpus.files.empty()) throw std::runtime_error("no PDF in " + folder.string());
+  for (const auto& file : corpus.files) {
+    const auto outcome = read_alone(file);
+    std::printf("%-28s %8.1f MB  %7.2f s  peak %7.1f MB  %s\n", file.filename().c_str(),
+                static_cast<double>(fs::file_size(file)) / 1e6, outcome.seconds,
+                outcome.peak_kb / 1024.0, outcome.text);
+  }
   return 0;
 }
 
@@ -367,6 +422,7 @@ int import_mode(const fs::path& folder, int repeat, const std::string& importer,
 
 int usage() {
   std::cerr << "usage: zugferd-bench read [--repeat N] FOLDER\n"
+               "       zugferd-bench each FOLDER\n"
                "       zugferd-bench import --importer CMD --standin CMD [--compare CMD] "
                "[--repeat N] FOLDER\n";
   return 2;
@@ -407,6 +463,7 @@ int main(int argc, char** argv) {
   if (!folder) return usage();
   try {
     if (mode == "read") return read_mode(*folder, repeat);
+    if (mode == "each") return each_mode(*folder);
     if (mode == "import" && !importer.empty() && !standin.empty())
       return import_mode(*folder, repeat, importer, standin, compare);
     return usage();

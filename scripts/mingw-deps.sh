@@ -6,7 +6,7 @@
 # only checks the key. Needs deb-src entries and the packages scripts/setup.sh windows installs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-recipe=2  # raise when the way the libraries are built changes, so every cache is rebuilt
+recipe=3  # raise when the way the libraries are built changes, so every cache is rebuilt
 triplet=x86_64-w64-mingw32
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/zugferd-import"
 mkdir -p "$cache"
@@ -26,12 +26,16 @@ listed_versions() {
 }
 installed_version() { dpkg-query -W -f='${Version}' "$1"; }
 
+# One build at a time per user: other clones on this machine share the cache.
+exec 9>"$cache/.lock"
+flock 9
 expat_versions=$(listed_versions expat)
-qpdf_version=$(listed_versions qpdf | head -1)
+# qpdf comes from the same source as the Linux build's.
+qpdf_source=$("$root/scripts/qpdf-source.sh" "$cache")
 jpeg_version=$(listed_versions libjpeg-turbo | head -1)
 key_text="recipe $recipe
 expat $(echo $expat_versions)
-qpdf $qpdf_version
+$(basename "$qpdf_source")
 libjpeg-turbo $jpeg_version
 googletest $(installed_version libgtest-dev)
 nlohmann-json $(installed_version nlohmann-json3-dev)
@@ -41,9 +45,6 @@ gcc $(installed_version gcc-mingw-w64-x86-64-posix)
 $(cmake --version | head -1)"
 prefix="$cache/mingw-$(sha256sum <<<"$key_text" | cut -c1-16)"
 
-# One build at a time per user: other clones on this machine share the cache.
-exec 9>"$cache/.lock"
-flock 9
 if [[ ! -f "$prefix/.complete" ]]; then
   echo "Building the MinGW libraries into $prefix (minutes; later runs reuse them)" >&2
   rm -rf "$prefix" "$prefix.work"
@@ -63,8 +64,7 @@ if [[ ! -f "$prefix/.complete" ]]; then
     echo "expat $version does not download; trying an older one" >&2
   done
   [[ -n $expat_version ]] || { echo "no expat source downloads" >&2; exit 1; }
-  apt-get source -qq --download-only "qpdf=$qpdf_version" "libjpeg-turbo=$jpeg_version" \
-    >/dev/null
+  apt-get source -qq --download-only "libjpeg-turbo=$jpeg_version" >/dev/null
   for dsc in *.dsc; do
     dpkg-source --no-check -x "$dsc" >/dev/null
   done
@@ -98,8 +98,9 @@ if [[ ! -f "$prefix/.complete" ]]; then
 
   # qpdf, library only, with its own crypto. Its configure checks link "Advapi32", which a
   # case-sensitive file system does not find, so every check would fail silently.
-  sed -i 's/\bAdvapi32\b/advapi32/' qpdf-*/CMakeLists.txt
-  quiet cmake -S qpdf-* -B build-qpdf "${common[@]}" -DBUILD_SHARED_LIBS=OFF \
+  cp -r "$qpdf_source" qpdf
+  sed -i 's/\bAdvapi32\b/advapi32/' qpdf/CMakeLists.txt
+  quiet cmake -S qpdf -B build-qpdf "${common[@]}" -DBUILD_SHARED_LIBS=OFF \
     -DBUILD_STATIC_LIBS=ON -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON \
     -DBUILD_DOC=OFF -DINSTALL_MANUAL=OFF -DINSTALL_EXAMPLES=OFF
   quiet cmake --build build-qpdf --target libqpdf -j"$jobs"

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian 12), then configures and builds PRESET (default: default);
 # with TARGETs after the preset, only those.
-# The windows preset also needs the MinGW-w64 compilers, Wine, deb-src entries and the static
-# MinGW libraries that scripts/mingw-deps.sh builds into a cache folder outside the clone.
+# Every preset links the static qpdf that scripts/native-deps.sh (Linux) and scripts/mingw-deps.sh
+# (Windows) build from one Debian source into a cache folder outside the clone. The windows
+# preset also needs the MinGW-w64 compilers, Wine, deb-src entries and the other static MinGW
+# libraries that scripts/mingw-deps.sh builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
 targets=("${@:2}")
 
-packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libqpdf-dev libexpat1-dev
+packages=(g++ make cmake pkg-config libgtest-dev libgmock-dev libexpat1-dev libjpeg62-turbo-dev
           nlohmann-json3-dev libxlsxwriter-dev zlib1g-dev clang libclang-rt-14-dev clang-format
-          python3-pypdf)
+          python3-pypdf dpkg-dev)
 if [[ $preset == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-             wine wine64 dpkg-dev)
+             wine wine64)
 fi
 sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
@@ -23,11 +25,11 @@ for package in "${packages[@]}"; do
     missing+=("$package")
 done
 
-# The windows preset builds libraries from Debian's source packages: when the machine lists no
-# deb-src entries, add ones mirroring its own Debian sources (this release's suites only).
+# Libraries are built from Debian's source packages (qpdf from Debian stable's, through lists of
+# its own; the MinGW ones from this release's): when the machine lists no deb-src entries, add
+# ones mirroring its own Debian sources (this release's suites only).
 update=0
-if [[ $preset == windows ]] &&
-   ! grep -Eqrs '^(Types:.*\bdeb-src\b|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/
+if ! grep -Eqrs '^(Types:.*\bdeb-src\b|deb-src\s)' /etc/apt/sources.list /etc/apt/sources.list.d/
 then
   codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
   suite_re="^$codename(-[a-z]+)?\$"
@@ -78,7 +80,7 @@ then
 fi
 
 # Entries added by hand but never fetched list no source packages yet.
-if [[ $preset == windows ]] && ((!update)) && [[ -z $(apt-cache showsrc qpdf 2>/dev/null) ]]; then
+if ((!update)) && [[ -z $(apt-cache showsrc qpdf 2>/dev/null) ]]; then
   update=1
 fi
 if ((${#missing[@]} || update)); then
@@ -89,6 +91,8 @@ if ((${#missing[@]})); then
     --no-install-recommends "${missing[@]}"
 fi
 
+# qpdf for every preset, and for windows the other MinGW libraries, built once into the cache.
+scripts/native-deps.sh >/dev/null
 if [[ $preset == windows ]]; then
   scripts/mingw-deps.sh >/dev/null
 fi

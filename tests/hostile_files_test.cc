@@ -1,6 +1,10 @@
 // Hostile and broken files in one folder: each costs only its own file a "Fehler:" line and the
 // invalid row (or reads normally where the file is sound), and the run goes on to the next.
-#ifndef _WIN32
+#ifdef _WIN32
+#include <psapi.h>
+#include <windows.h>
+#else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -107,6 +111,25 @@ std::vector<Attachment> many_attachments() {
   return attachments;
 }
 
+// The most memory this process has held so far.
+std::uint64_t peak_memory() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool counts_shadow_memory = true;  // AddressSanitizer's shadow and quarantine
+#else
+constexpr bool counts_shadow_memory = false;
+#endif
+
 struct HostileCase {
   const char* name;
   std::function<void(const fs::path&)> make;
@@ -171,7 +194,7 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
       {"not-a-pdf.pdf", bytes([] { return std::string("Sehr geehrte Damen und Herren,\n"); }),
        "not-a-pdf.pdf: unable to find trailer dictionary", false},
       {"truncated-pdf.pdf", bytes([&] { return valid_pdf.substr(0, valid_pdf.size() / 2); }),
-       "truncated-pdf.pdf: unable to find trailer dictionary", false},
+       "damaged", false},
       {"broken-xref.pdf", bytes([&] { return broken_xref(valid_pdf); }), "RE-2024-017", true},
       {"password.pdf", bytes([] {
          return make_pdf({attachment("x.xml", valid_xml)}, {.user_password = "geheim"});
@@ -236,8 +259,14 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
       {"valid.pdf", bytes([&] { return valid_pdf; }), "RE-2024-017", true},
   };
 
+  std::vector<HostileCase> all(std::begin(cases), std::end(cases));
+  // Whatever a file's structure makes qpdf hold counts against the reading's memory budget.
+  for (const auto& bomb : pdf_builder::structure_bombs(valid_xml))
+    all.push_back(
+        {bomb.name, bytes(bomb.make), "reading the file needs more than 512 MiB of memory", false});
+
   TempDir dir;
-  for (const auto& c : cases) c.make(dir / c.name);
+  for (const auto& c : all) c.make(dir / c.name);
   Log log;
   RecordingTable table(log);
   LogBuffer buffer(log);
@@ -246,7 +275,11 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
 
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "line: Import fertig");
-  for (const auto& c : cases) {
+  // No file, however it is built, takes the run past this.
+  if (!counts_shadow_memory) {
+    EXPECT_LT(peak_memory(), std::uint64_t{1} << 30);
+  }
+  for (const auto& c : all) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> lines, rows;
     for (const auto& entry : log) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "invoice/memory_budget.h"
 #include "invoice/pdf_attachments.h"
 #include "invoice/utf8_path.h"
 #include "invoice/xml_tree.h"
@@ -14,6 +15,10 @@ constexpr XmlNamespace ns[] = {
     {"rsm", "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100"},
     {"udt", "urn:un:unece:uncefact:data:standard:UnqualifiedDataType:100"},
 };
+
+// Reading a real invoice holds a few MB; this leaves room for the largest embedded XML that is
+// read at all (64 MiB decoded, with its tree) and keeps a run below 1 GiB whatever a file holds.
+constexpr std::size_t max_reading_memory = std::size_t{512} << 20;
 
 }  // namespace
 
@@ -48,7 +53,16 @@ InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_nam
 }
 
 std::optional<InvoiceRow> read_invoice(const std::filesystem::path& path) {
-  const auto xml_data = last_xml_attachment(path);
-  if (!xml_data || xml_data->empty()) return std::nullopt;
-  return read_invoice_xml(*xml_data, path_to_utf8(path.filename()));
+  MemoryBudget budget(max_reading_memory, "reading the file needs more than 512 MiB of memory");
+  std::optional<InvoiceRow> row;
+  try {
+    if (const auto xml_data = last_xml_attachment(path); xml_data && !xml_data->empty())
+      row = read_invoice_xml(*xml_data, path_to_utf8(path.filename()));
+  } catch (...) {
+    // A refused allocation surfaces as whatever the library made of it; the budget names it.
+    budget.check();
+    throw;
+  }
+  budget.check();
+  return row;
 }

@@ -121,7 +121,7 @@ class BoundedText : public Pipeline {
 
 // The entry's first content with every lossless filter undone. Lossy image filters are never
 // decoded: an invoice XML is never an image, and decoding one costs gigabytes.
-std::string decoded(const Entry& entry) {
+std::string decoded(QPDF& pdf, const Entry& entry) {
   auto stream = entry.contents.front();
   const auto describe = [&](const std::string& what) {
     return "embedded file \"" + entry.name + "\": " + what;
@@ -137,6 +137,11 @@ std::string decoded(const Entry& entry) {
   if (!filtered)
     throw std::runtime_error(describe("encoded with a filter that is not read: " +
                                       stream.getDict().getKey("/Filter").unparseResolved()));
+  // qpdf keeps what it can of a damaged file and gives a stream it cannot recover as empty:
+  // that is a lost invoice, not a PDF without one.
+  if (text.empty() && pdf.anyWarnings())
+    throw std::runtime_error(
+        describe(std::string("empty in a damaged file: ") + pdf.getWarnings().front().what()));
   return text;
 }
 
@@ -176,5 +181,5 @@ std::optional<std::string> last_xml_attachment(const std::filesystem::path& path
     if (ends_with_ignoring_case(entry.name, ".xml")) chosen = &entry;
   }
   if (chosen == nullptr) return std::nullopt;
-  return decoded(*chosen);
+  return decoded(pdf, *chosen);
 }

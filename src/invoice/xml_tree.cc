@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "invoice/ignoring_case.h"
+#include "invoice/memory_budget.h"
 
 namespace {
 
@@ -222,8 +223,11 @@ std::int64_t descend(const XmlDocument& document, std::uint32_t element,
 
 XmlDocument parse_xml(std::string_view bytes) {
   Builder builder;
+  // expat's memory counts against the reading's memory budget, where one is open.
+  static const XML_Memory_Handling_Suite memory{counted_malloc, counted_realloc, counted_free};
+  const XML_Char separator[] = {namespace_separator, '\0'};
   const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreateNS(encoding_from_byte_order_mark(bytes), namespace_separator),
+      XML_ParserCreate_MM(encoding_from_byte_order_mark(bytes), &memory, separator),
       &XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   builder.parser = parser.get();

@@ -1,0 +1,76 @@
+#include "invoice/memory_budget.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fails_with.h"
+#include "invoice/xml_tree.h"
+
+namespace {
+
+constexpr std::size_t mib = std::size_t{1} << 20;
+
+// The address escapes, so the compiler cannot leave out an allocation that is never used.
+char* volatile last_block;
+
+std::unique_ptr<char[]> block(std::size_t size) {
+  std::unique_ptr<char[]> allocated(new char[size]);  // not zeroed: only counted
+  last_block = allocated.get();
+  return allocated;
+}
+
+TEST(MemoryBudget, RefusesWhatWouldPassTheCapAndSaysSoAfterwards) {
+  MemoryBudget budget(64 * mib, "too much");
+  std::vector<std::unique_ptr<char[]>> held;
+  for (int i = 0; i < 6; ++i) held.push_back(block(10 * mib));  // 60 MiB
+  budget.check();
+  EXPECT_THROW(held.push_back(block(10 * mib)), std::bad_alloc);
+  EXPECT_TRUE(fails_with<std::runtime_error>([&] { budget.check(); }, "too much"));
+}
+
+TEST(MemoryBudget, FreedMemoryIsAvailableAgain) {
+  MemoryBudget budget(64 * mib, "too much");
+  for (int i = 0; i < 20; ++i) block(40 * mib);
+  budget.check();
+}
+
+TEST(MemoryBudget, AfterARefusalLargeBlocksGetOnlyASmallReserve) {
+  MemoryBudget budget(256 * mib, "too much");
+  EXPECT_THROW(block(300 * mib), std::bad_alloc);
+  // Whatever caught the refusal may retry: it gets a little, not the cap once more.
+  EXPECT_THROW(block(100 * mib), std::bad_alloc);
+  block(8 * mib);
+  std::vector<std::string> messages(1000, std::string(200, 'x'));  // small blocks still go
+  EXPECT_THROW(budget.check(), std::runtime_error);
+}
+
+TEST(MemoryBudget, CountsOnlyWhileOpen) {
+  { MemoryBudget budget(16 * mib, "too much"); }
+  EXPECT_NO_THROW(block(64 * mib));  // after the budget: no cap
+}
+
+TEST(MemoryBudget, CountedCFunctionsReturnNullPastTheCap) {
+  MemoryBudget budget(32 * mib, "too much");
+  void* block = counted_malloc(16 * mib);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(counted_malloc(20 * mib), nullptr);
+  // A growth that is refused leaves the block as it was, to be freed by its owner.
+  EXPECT_EQ(counted_realloc(block, 40 * mib), nullptr);
+  counted_free(block);
+  EXPECT_THROW(budget.check(), std::runtime_error);
+}
+
+TEST(MemoryBudget, CoversTheXmlParser) {
+  // expat holds an unfinished piece of markup whole, in memory of its own.
+  const std::string xml = "<r><!--" + std::string(3 * mib, 'x') + "--></r>";
+  MemoryBudget budget(2 * mib, "too much");
+  EXPECT_TRUE(fails_with([&] { parse_xml(xml); }, "out of memory"));
+  EXPECT_THROW(budget.check(), std::runtime_error);
+}
+
+}  // namespace
