@@ -59,6 +59,15 @@ QPDFObjectHandle content_stream(QPDFObjectHandle file_spec) {
   return {};
 }
 
+// qpdf keeps what it can of a damaged file and drops an object it cannot recover: a file
+// specification whose embedded stream went that way lost its content; it did not lack one.
+bool lost_in_damage(QPDF& pdf, QPDFObjectHandle file_spec) {
+  if (!pdf.anyWarnings() || !file_spec.isDictionary()) return false;
+  const auto streams = file_spec.getKey("/EF");
+  if (!streams.isDictionary()) return false;
+  return streams.getKey("/UF").isIndirect() || streams.getKey("/F").isIndirect();
+}
+
 void add(EmbeddedFiles& files, std::string name, QPDFObjectHandle content) {
   const auto [known, added] = files.index.try_emplace(name, files.entries.size());
   if (added) files.entries.push_back({std::move(name), {}});
@@ -87,6 +96,8 @@ EmbeddedFiles embedded_files(QPDF& pdf) {
         auto file_spec = pairs.getArrayItem(i + 1);
         if (auto content = content_stream(file_spec); content.isStream())
           add(files, entry_name(text_of(key), file_spec), content);
+        else if (lost_in_damage(pdf, file_spec))
+          add(files, entry_name(text_of(key), file_spec), QPDFObjectHandle());
       }
     }
     if (auto kids = node.getKey("/Kids"); kids.isArray()) {
@@ -126,6 +137,11 @@ std::string decoded(QPDF& pdf, const Entry& entry) {
   const auto describe = [&](const std::string& what) {
     return "embedded file \"" + entry.name + "\": " + what;
   };
+  const auto lost = [&] {
+    return std::runtime_error(
+        describe(std::string("lost in a damaged file: ") + pdf.getWarnings().front().what()));
+  };
+  if (!stream.isStream()) throw lost();
   std::string text;
   BoundedText sink(text, describe("larger than 64 MiB once decoded"));
   bool filtered = false;
@@ -137,11 +153,8 @@ std::string decoded(QPDF& pdf, const Entry& entry) {
   if (!filtered)
     throw std::runtime_error(describe("encoded with a filter that is not read: " +
                                       stream.getDict().getKey("/Filter").unparseResolved()));
-  // qpdf keeps what it can of a damaged file and gives a stream it cannot recover as empty:
-  // that is a lost invoice, not a PDF without one.
-  if (text.empty() && pdf.anyWarnings())
-    throw std::runtime_error(
-        describe(std::string("empty in a damaged file: ") + pdf.getWarnings().front().what()));
+  // A stream whose data qpdf could not recover comes out empty.
+  if (text.empty() && pdf.anyWarnings()) throw lost();
   return text;
 }
 
