@@ -174,6 +174,14 @@ long own_peak_kb() {
   return usage.ru_maxrss;
 }
 
+// User and system time of this process so far: unlike the clock, not stretched by other load.
+double own_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Runs `work` over every file `repeat` times in a child process of its own.
 template <typename Work>
 Figures measure(const Corpus& corpus, int repeat, Work work) {
@@ -244,6 +252,7 @@ int read_mode(const fs::path& folder, int repeat) {
 
 struct Outcome {
   double seconds = 0;
+  double cpu_seconds = 0;
   long peak_kb = 0;
   char text[240] = {};  // "OK", "no invoice XML" or the failure's description, cut short
 };
@@ -253,12 +262,14 @@ Outcome read_alone(const fs::path& file) {
     Outcome outcome;
     std::string text;
     const auto start = Clock::now();
+    const auto cpu_start = own_cpu_seconds();
     try {
       text = read_invoice(file) ? "OK" : "no invoice XML";
     } catch (const std::exception& failure) {
       text = failure.what();
     }
     outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    outcome.cpu_seconds = own_cpu_seconds() - cpu_start;
     outcome.peak_kb = own_peak_kb();
     text.copy(outcome.text, sizeof outcome.text - 1);
     return outcome;
@@ -270,9 +281,9 @@ int each_mode(const fs::path& folder) {
   if (corpus.files.empty()) throw std::runtime_error("no PDF in " + folder.string());
   for (const auto& file : corpus.files) {
     const auto outcome = read_alone(file);
-    std::printf("%-28s %8.1f MB  %7.2f s  peak %7.1f MB  %s\n", file.filename().c_str(),
-                static_cast<double>(fs::file_size(file)) / 1e6, outcome.seconds,
-                outcome.peak_kb / 1024.0, outcome.text);
+    std::printf("%-24s %7.1f MB  %6.2f s (cpu %6.2f s)  peak %7.1f MB  %s\n",
+                file.filename().c_str(), static_cast<double>(fs::file_size(file)) / 1e6,
+                outcome.seconds, outcome.cpu_seconds, outcome.peak_kb / 1024.0, outcome.text);
   }
   return 0;
 }
