@@ -10,21 +10,13 @@ namespace {
 
 using namespace end_to_end;
 
-// The register "ZUGFERD" with a twelfth column that the user added, and one old row.
-json widened_table() {
-  json cells = json::object();
-  for (std::size_t i = 0; i < header.size(); ++i)
-    cells[excel_model::cell_name(1, static_cast<int>(i) + 1)] = header[i];
-  cells["L1"] = "bezahlt";
-  cells["A2"] = "alt";
-  cells["L2"] = "ja";
-  return one_sheet(cells, {{{"name", "ZUGFERD"}, {"range", "A1:L2"}}});
-}
-
 std::vector<std::string> with_user_column(std::vector<std::string> row, const std::string& cell) {
   row.push_back(cell);
   return row;
 }
+
+// The register with a twelfth column that the user added, and one old row.
+json widened_table() { return zugferd_table_with(with_user_column(header, "bezahlt")); }
 
 TEST(EndToEnd, Scenarios) {
   const json old_table =

@@ -9,6 +9,7 @@
 
 #include "excel_model.h"
 #include "excel_states.h"
+#include "fails_with.h"
 
 namespace {
 
@@ -202,6 +203,16 @@ TEST(ExcelInvoiceTable, OnlyAnotherTableFailsOpenAfterTheHeader) {
   EXPECT_EQ(excel.table_count(), 1);
 }
 
+// A fault rule for the stand-in: the matching call after `after` good ones fails with description.
+nlohmann::json fault(const char* object, const char* member, const char* kind,
+                     const char* description, int after = 0) {
+  return {{"object", object},
+          {"member", member},
+          {"kind", kind},
+          {"after", after},
+          {"description", description}};
+}
+
 // The table "ZUGFERD" with one old data row.
 nlohmann::json filled_table(nlohmann::json faults) {
   return one_sheet({{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}},
@@ -243,16 +254,8 @@ TEST(ExcelInvoiceTable, OldRowsThatCannotBeDeletedFailOpen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.object) + "." + c.member);
-    Excel excel(filled_table({{{"object", c.object},
-                               {"member", c.member},
-                               {"kind", c.kind},
-                               {"description", "refused"}}}));
-    try {
-      excel.table.open();
-      ADD_FAILURE() << "open did not fail";
-    } catch (const automation::Error& failure) {
-      EXPECT_STREQ(failure.what(), "refused");
-    }
+    Excel excel(filled_table({fault(c.object, c.member, c.kind, "refused")}));
+    EXPECT_TRUE(fails_with<automation::Error>([&] { excel.table.open(); }, "refused"));
     EXPECT_EQ(excel.table_address(), "$A$1:$B$2");
     EXPECT_EQ(excel.texts("A1:B2"), (Grid{{"Nr", "Datum"}, {"alt", ""}}));
     // Nothing written, nothing added: only reads and the refused Delete.
@@ -275,15 +278,11 @@ TEST(ExcelInvoiceTable, OldRowsAreFoundAmongOtherTables) {
 // A column that the user added to the table ("bezahlt") keeps what ListRows.Add left there, at
 // one call more per row; eleven values into twelve cells would give the twelfth #N/A.
 TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
-  auto header_cells = nlohmann::json::object();
-  const char* const letters[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L"};
-  for (std::size_t i = 0; i < header.size(); ++i)
-    header_cells[std::string(letters[i]) + "1"] = header[i];
-  header_cells["L1"] = "bezahlt";
-  header_cells["A2"] = "alt";
-  header_cells["L2"] = "ja";
-  header_cells["L4"] = "Summe";  // below the table: moves down with the new rows
-  Excel excel(one_sheet(header_cells, {{{"name", "ZUGFERD"}, {"range", "A1:L2"}}}));
+  auto widened = header;
+  widened.push_back("bezahlt");
+  auto state = zugferd_table_with(widened);
+  state["workbooks"][0]["sheets"][0]["cells"]["L4"] = "Summe";  // below: moves with the rows
+  Excel excel(state);
   excel.table.open();
   excel.calls.clear();
   excel.table.add_row(row("R1"));
@@ -411,11 +410,7 @@ TEST(ExcelInvoiceTable, FailureRemovingTheBlankRowFailsOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
     Excel excel(one_sheet({}, nlohmann::json::array(),
-                          {{{"object", c.object},
-                            {"member", c.member},
-                            {"kind", c.kind},
-                            {"after", c.after},
-                            {"description", "Excel is busy"}}}));
+                          {fault(c.object, c.member, c.kind, "Excel is busy", c.after)}));
     try {
       excel.table.open();
       ADD_FAILURE() << "open did not fail";
