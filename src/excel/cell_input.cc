@@ -47,8 +47,8 @@ bool is_plain_decimal(std::string_view text) {
   return significant_digits(whole, fraction) <= 15;
 }
 
-// 1 to 15 digits, the first not a zero unless it is the only one: Excel keeps such a number and
-// shows it as it was typed.
+// 1 to 15 digits, the first not a zero unless it is the only one: Excel keeps such a number
+// exactly (a narrow column may still show one of 12 digits or more in the E notation).
 bool is_plain_whole_number(std::string_view text) {
   return !text.empty() && text.size() <= 15 && count_digits(text) == text.size() &&
          (text.size() == 1 || text.front() != '0');
