@@ -39,25 +39,40 @@ inline const std::string formula_like_pdf = make_pdf(
                                       .buyer = "- M\u00fcller GmbH -",
                                       .gross = "-119.00"}))});
 
+// What a cell must finally hold, in the form zugferd_table shows it: a number or a date that Excel
+// keeps as such, or a text that went in with Excel's text prefix (shown with the apostrophe). The
+// stand-in stores every text as given and drops the prefix, so for now each is the text itself;
+// once it reads typed input as Excel does, these give the forms of its dump, and every
+// expectation follows them.
+inline std::string number(const std::string& text) { return text; }
+inline std::string date(const std::string& text) { return text; }
+inline std::string prefixed(const std::string& text) { return text; }
+
 inline const std::vector<std::string> header = {
     "Rechnungsnummer", "Datum",        "Lieferant", "Kunde",        "Netto", "MwSt",
     "Brutto",          "W\u00e4hrung", "IBAN",      "Zahlungsziel", "Datei"};
-inline const std::vector<std::string> valid_row = {
-    "RE-2024-017", "2024-03-15", "Muster GmbH",
-    "Beispiel AG", "100.00",     "19.00",
-    "119.00",      "EUR",        "DE02120300000000202051",
-    "2024-04-14",  "a.pdf"};
+inline const std::vector<std::string> valid_row = {"RE-2024-017",
+                                                   date("2024-03-15"),
+                                                   "Muster GmbH",
+                                                   "Beispiel AG",
+                                                   number("100.00"),
+                                                   number("19.00"),
+                                                   number("119.00"),
+                                                   "EUR",
+                                                   "DE02120300000000202051",
+                                                   date("2024-04-14"),
+                                                   "a.pdf"};
 inline const std::vector<std::string> formula_like_row = {
     "RE-2024-017",
-    "2024-03-15",
-    "=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")",
-    "- M\u00fcller GmbH -",
-    "100.00",
-    "19.00",
-    "-119.00",
+    date("2024-03-15"),
+    prefixed("=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")"),
+    prefixed("- M\u00fcller GmbH -"),
+    number("100.00"),
+    number("19.00"),
+    number("-119.00"),
     "EUR",
     "DE02120300000000202051",
-    "2024-04-14",
+    date("2024-04-14"),
     "f.pdf"};
 inline const std::vector<std::string> empty_row(11);
 
@@ -101,6 +116,7 @@ inline std::optional<Grid> zugferd_table(const json& state) {
           } else if (cell != sheet.at("cells").end()) {
             const auto& value = cell->is_object() ? cell->value("value", json()) : *cell;
             text = value.is_string() ? value.get<std::string>() : value.dump();
+            if (cell->is_object() && cell->value("prefix", false)) text.insert(0, "'");
           }
           grid.back().push_back(text);
         }

@@ -4,10 +4,19 @@
 #include "end_to_end_scenarios.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
 using namespace end_to_end;
+
+std::vector<std::string> with_user_column(std::vector<std::string> row, const std::string& cell) {
+  row.push_back(cell);
+  return row;
+}
+
+// The register with a twelfth column that the user added, and one old row.
+json widened_table() { return zugferd_table_with(with_user_column(header, "bezahlt")); }
 
 TEST(EndToEnd, Scenarios) {
   const json old_table =
@@ -31,6 +40,15 @@ TEST(EndToEnd, Scenarios) {
        {"OK: f.pdf", "Import fertig"},
        0,
        Grid{header, formula_like_row}},
+      {"a table the user widened keeps its own column free of error values",
+       widened_table(),
+       {{"a.pdf", valid_pdf}},
+       {"OK: a.pdf", "Import fertig"},
+       0,
+       Grid{with_user_column(header, "bezahlt"), with_user_column(valid_row, "")},
+       "",
+       {"FOLDER"},
+       2},
       {"user data below the header stays and the rows follow it",
        one_sheet({{"C2", "Notiz"}}),
        {{"a.pdf", valid_pdf}},
@@ -78,13 +96,14 @@ TEST(EndToEnd, Scenarios) {
        1,
        Grid{header},
        "Excel is busy"},
-      {"failing clear is passed over",
+      {"old rows that cannot be deleted stop the run before anything is added",
        one_sheet({{"A1", "Nr"}, {"A2", "alt"}}, {{{"name", "ZUGFERD"}, {"range", "A1:A2"}}},
-                 {busy("ListObject", "DataBodyRange", "get", 0, 1)}),
+                 {busy("Range", "Delete", "call", 0, 1)}),
        {{"a.pdf", valid_pdf}},
-       {"OK: a.pdf", "Import fertig"},
-       0,
-       Grid{{"Nr"}, {"alt"}, {"RE-2024-017"}}},
+       {},
+       1,
+       Grid{{"Nr"}, {"alt"}},
+       "Excel is busy"},
       {"no running Excel",
        std::nullopt,
        {{"a.pdf", valid_pdf}},
@@ -119,12 +138,54 @@ TEST(EndToEnd, Scenarios) {
   for (const Scenario& s : scenarios) check_scenario(s);
 }
 
+// Invoices whose values Excel would read as numbers, dates, booleans or error values: each lands
+// as the text the invoice states; amounts and ISO dates land as numbers and dates.
+TEST(EndToEnd, ValuesExcelWouldChangeLandAsTheInvoiceStatesThem) {
+  const auto scenario = [](const char* label, const pdf_builder::Invoice& invoice,
+                           std::vector<std::string> row) {
+    row.back() = "t.pdf";
+    return Scenario{
+        label,
+        one_sheet(),
+        {{"t.pdf", make_pdf({attachment("factur-x.xml", pdf_builder::cii_xml(invoice))})}},
+        {"OK: t.pdf", "Import fertig"},
+        0,
+        Grid{header, row}};
+  };
+  const auto numbered = [&scenario](const char* nr, const std::string& cell) {
+    std::vector<std::string> row = valid_row;
+    row.front() = cell;
+    return scenario(nr, {.nr = nr}, row);
+  };
+  const Scenario scenarios[] = {
+      numbered("0815", prefixed("0815")),
+      numbered("12/2024", prefixed("12/2024")),
+      numbered("1E5", prefixed("1E5")),
+      numbered("TRUE", prefixed("TRUE")),
+      numbered("#N/A", prefixed("#N/A")),
+      numbered("12345678901234567890", prefixed("12345678901234567890")),
+      numbered("4711", number("4711")),  // Excel keeps this number exactly
+      scenario("dates, names and amounts in other forms",
+               {.date = "03/04/2024",
+                .seller = "15-Mar-2024",
+                .buyer = "(42)",
+                .net = "1,234.56",
+                .gross = "1E5",
+                .iban = "DE89 3704 0044 0532 0130 00"},
+               {"RE-2024-017", prefixed("03/04/2024"), prefixed("15-Mar-2024"), prefixed("(42)"),
+                prefixed("1,234.56"), number("19.00"), prefixed("1E5"), "EUR",
+                "DE89 3704 0044 0532 0130 00", date("2024-04-14"), ""}),
+  };
+  for (const Scenario& s : scenarios) check_scenario(s);
+}
+
 // Every call crosses to another process, so a row after the first costs exactly three:
-// ListRows.Add, the new row's Range and its Value. The stand-in counts the calls it serves.
+// ListRows.Add, the new row's Range and its Value; in a table that the user widened, one more to
+// narrow the range to the register's columns. The stand-in counts the calls it serves.
 TEST(EndToEnd, ThreeCallsPerRowAfterTheFirst) {
-  const auto calls_importing = [](int files) {
+  const auto calls_importing = [](const json& state, int files) {
     StandIn excel;
-    excel.start(one_sheet());
+    excel.start(state);
     TempDir folder;
     for (int i = 1; i <= files; ++i)
       pdf_builder::write_file(folder / ("r" + std::to_string(i) + ".pdf"), valid_pdf);
@@ -132,9 +193,13 @@ TEST(EndToEnd, ThreeCallsPerRowAfterTheFirst) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return excel.dump().value("calls", -1LL);
   };
-  const long long one = calls_importing(1);
-  const long long five = calls_importing(5);
-  EXPECT_EQ(five - one, 4 * 3) << "one row: " << one << " calls, five rows: " << five;
+  for (const auto& [label, state, per_row] :
+       {std::tuple{"eleven columns", one_sheet(), 3}, std::tuple{"widened", widened_table(), 4}}) {
+    SCOPED_TRACE(label);
+    const long long one = calls_importing(state, 1);
+    const long long five = calls_importing(state, 5);
+    EXPECT_EQ(five - one, 4 * per_row) << "one row: " << one << " calls, five rows: " << five;
+  }
 }
 
 // The sample folder that the README imports: every kind of file, each once.

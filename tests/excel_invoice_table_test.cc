@@ -9,6 +9,7 @@
 
 #include "excel_model.h"
 #include "excel_states.h"
+#include "fails_with.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ struct Call {
   std::string kind;  // get, put or call
   std::string name;
   Args args;
+  Value value = {};  // what a put gave
 };
 using CallLog = std::vector<Call>;
 
@@ -37,7 +39,7 @@ class Recording : public automation::Object {
     return wrap(inner_->get(name, unwrap(args)));
   }
   void put(std::string_view name, const Value& value, const Args& args) override {
-    log_.push_back({"put", std::string(name), args});
+    log_.push_back({"put", std::string(name), args, value});
     inner_->put(name, value, unwrap(args));
   }
   Value call(std::string_view name, const Args& args) override {
@@ -201,6 +203,16 @@ TEST(ExcelInvoiceTable, OnlyAnotherTableFailsOpenAfterTheHeader) {
   EXPECT_EQ(excel.table_count(), 1);
 }
 
+// A fault rule for the stand-in: the matching call after `after` good ones fails with description.
+nlohmann::json fault(const char* object, const char* member, const char* kind,
+                     const char* description, int after = 0) {
+  return {{"object", object},
+          {"member", member},
+          {"kind", kind},
+          {"after", after},
+          {"description", description}};
+}
+
 // The table "ZUGFERD" with one old data row.
 nlohmann::json filled_table(nlohmann::json faults) {
   return one_sheet({{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}},
@@ -228,15 +240,62 @@ TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
   }
 }
 
-TEST(ExcelInvoiceTable, FailedClearingIsPassedOver) {
-  for (const char* member : {"ListRows", "DataBodyRange", "Delete"}) {
-    SCOPED_TRACE(member);
-    const std::string kind = std::string(member) == "Delete" ? "call" : "get";
-    Excel excel(filled_table({{{"member", member}, {"kind", kind}, {"description", "refused"}}}));
-    EXPECT_NO_THROW(excel.table.open());
+// Old rows that stay would be followed by the new ones, and every run would add a copy.
+TEST(ExcelInvoiceTable, OldRowsThatCannotBeDeletedFailOpen) {
+  const struct {
+    const char* object;
+    const char* member;
+    const char* kind;
+  } cases[] = {
+      {"ListObjects", "Count", "get"}, {"ListObjects", "Item", "get"},
+      {"ListObject", "Name", "get"},   {"ListObject", "ListRows", "get"},
+      {"ListRows", "Count", "get"},    {"ListObject", "DataBodyRange", "get"},
+      {"Range", "Delete", "call"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + "." + c.member);
+    Excel excel(filled_table({fault(c.object, c.member, c.kind, "refused")}));
+    EXPECT_TRUE(fails_with<automation::Error>([&] { excel.table.open(); }, "refused"));
     EXPECT_EQ(excel.table_address(), "$A$1:$B$2");
-    EXPECT_EQ(excel.texts("A1:A2"), (Grid{{"Nr"}, {"alt"}}));
+    EXPECT_EQ(excel.texts("A1:B2"), (Grid{{"Nr", "Datum"}, {"alt", ""}}));
+    // Nothing written, nothing added: only reads and the refused Delete.
+    for (const Call& call : excel.calls)
+      EXPECT_TRUE(call.kind == "get" || call.name == "Delete") << call.kind << " " << call.name;
   }
+}
+
+TEST(ExcelInvoiceTable, OldRowsAreFoundAmongOtherTables) {
+  Excel excel(one_sheet(
+      {{"A1", "Nr"}, {"A2", "alt"}, {"D1", "Andere"}, {"D2", "bleibt"}},
+      {{{"name", "Andere"}, {"range", "D1:D2"}}, {{"name", "zugferd"}, {"range", "A1:A2"}}}));
+  excel.table.open();
+  EXPECT_EQ(excel.table_address("ZUGFERD"), "$A$1");
+  EXPECT_EQ(excel.table_address("Andere"), "$D$1:$D$2");
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A2:D2"), (Grid{{"R1", "", "", "bleibt"}}));
+}
+
+// A column that the user added to the table ("bezahlt") keeps what ListRows.Add left there, at
+// one call more per row; eleven values into twelve cells would give the twelfth #N/A.
+TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
+  auto widened = header;
+  widened.push_back("bezahlt");
+  auto state = zugferd_table_with(widened);
+  state["workbooks"][0]["sheets"][0]["cells"]["L4"] = "Summe";  // below: moves with the rows
+  Excel excel(state);
+  excel.table.open();
+  excel.calls.clear();
+  excel.table.add_row(row("R1"));
+  excel.table.add_row(row("R2"));
+  EXPECT_EQ(excel.table_address(), "$A$1:$L$3");
+  auto expected = Grid{cells(row("R1")), cells(row("R2"))};
+  for (auto& line : expected) line.push_back("");
+  EXPECT_EQ(excel.texts("A2:L3"), expected);
+  EXPECT_EQ(excel.texts("L5"), Grid{{"Summe"}});
+  std::vector<std::string> made;
+  for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
+  EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "get Resize", "put Value",
+                                         "call Add", "get Range", "get Resize", "put Value"));
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
@@ -259,41 +318,24 @@ TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
             (Grid{std::vector<std::string>(11), cells(invalid_row("R1.pdf"))}));
 }
 
-TEST(ExcelInvoiceTable, CellInputPrefixesWhatExcelWouldNotKeepAsText) {
-  const struct {
-    const char* value;
-    const char* input;
-  } cases[] = {
-      {"", ""},
-      {"Muster GmbH", "Muster GmbH"},
-      {"DE02 1203", "DE02 1203"},
-      {"100.00", "100.00"},
-      {"-119.00", "-119.00"},
-      {"+5", "+5"},
-      {"12", "12"},
-      {"-0.5", "-0.5"},
-      {"=HYPERLINK(\"http://x.example\")", "'=HYPERLINK(\"http://x.example\")"},
-      {"=1+2", "'=1+2"},
-      {"+49 30 1234567", "'+49 30 1234567"},
-      {"- M\u00fcller GmbH -", "'- M\u00fcller GmbH -"},
-      {"-", "'-"},
-      {"-1.", "'-1."},
-      {"-.5", "'-.5"},
-      {"-1.2.3", "'-1.2.3"},
-      {"-1e3", "'-1e3"},
-      {"+-5", "'+-5"},
-      {"@SUM(A1)", "'@SUM(A1)"},
-      {"'t Hoff", "''t Hoff"},
-      {"\t=1", "'\t=1"},
-      {"\r\nx", "'\r\nx"},
-      {"\nx", "'\nx"},
-      {"x=1", "x=1"},
-      {" =1", " =1"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(cell_input(c.value), c.input);
-  }
+// Each column gets its kind's rule: the same values in other columns would go in otherwise.
+TEST(ExcelInvoiceTable, EachColumnGetsTheRuleOfItsKind) {
+  Excel excel;
+  excel.table.open();
+  excel.calls.clear();
+  excel.table.add_row({"0815", "2024-03-15", "12", "TRUE", "100.00", "0815", "-119.00", "EUR",
+                       "DE89 3704 0044 0532 0130 00", "2024-04-14", "=x.pdf"});
+  ASSERT_FALSE(excel.calls.empty());
+  const Call& put = excel.calls.back();
+  ASSERT_EQ(put.kind + " " + put.name, "put Value");
+  const auto* array = std::get_if<automation::Array>(&put.value.data);
+  ASSERT_NE(array, nullptr);
+  std::vector<Value> expected;
+  for (const char* input : {"'0815", "2024-03-15", "12", "'TRUE", "100.00", "0815", "-119.00",
+                            "EUR", "DE89 3704 0044 0532 0130 00", "2024-04-14", "'=x.pdf"})
+    expected.emplace_back(std::string(input));
+  EXPECT_EQ(array->rows, 1u);
+  EXPECT_EQ(array->items, expected);
 }
 
 TEST(ExcelInvoiceTable, ValuesThatLookLikeFormulasStayTexts) {
@@ -368,11 +410,7 @@ TEST(ExcelInvoiceTable, FailureRemovingTheBlankRowFailsOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.member);
     Excel excel(one_sheet({}, nlohmann::json::array(),
-                          {{{"object", c.object},
-                            {"member", c.member},
-                            {"kind", c.kind},
-                            {"after", c.after},
-                            {"description", "Excel is busy"}}}));
+                          {fault(c.object, c.member, c.kind, "Excel is busy", c.after)}));
     try {
       excel.table.open();
       ADD_FAILURE() << "open did not fail";

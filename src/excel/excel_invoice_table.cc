@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "excel/active_object.h"
+#include "excel/cell_input.h"
 #include "excel/excel_constants.h"
+#include "invoice/ignoring_case.h"
 
 using automation::Args;
 using automation::as_int;
@@ -24,40 +26,30 @@ ObjectRef cell(automation::Object& sheet, std::int32_t row, std::int32_t column)
   return as_object(get_object(sheet, "Cells")->get("Item", {row, column}), "Cells.Item");
 }
 
-// An optional sign, digits, and at most one point with digits after it.
-bool is_plain_decimal(std::string_view text) {
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
-  const auto digits = [&text] {
-    std::size_t count = 0;
-    while (count < text.size() && text[count] >= '0' && text[count] <= '9') ++count;
-    text.remove_prefix(count);
-    return count;
-  };
-  if (digits() == 0) return false;
-  if (text.empty()) return true;
-  if (text.front() != '.') return false;
-  text.remove_prefix(1);
-  return digits() != 0 && text.empty();
-}
-
 bool holds_nothing(const automation::Value& value) {
   if (const auto* array = std::get_if<automation::Array>(&value.data))
     return std::all_of(array->items.begin(), array->items.end(), automation::is_empty);
   return automation::is_empty(value);
 }
 
+// The table "ZUGFERD" on the sheet, or Nothing. Looked for by name among the sheet's tables, so
+// that only its absence counts as missing and a refused call is not mistaken for it.
+ObjectRef find_table(automation::Object& list_objects) {
+  const auto count = as_int(list_objects.get("Count"), "ListObjects.Count");
+  for (std::int32_t index = 1; index <= count; ++index) {
+    const auto table = as_object(list_objects.get("Item", {index}), "ListObjects.Item");
+    const auto name = table->get("Name");
+    const auto* text = std::get_if<std::string>(&name.data);
+    if (text != nullptr && equals_ignoring_case(*text, table_name)) return table;
+  }
+  return nullptr;
+}
+
+// Old rows go first. A failure here stops the run: the new rows would otherwise follow the old
+// ones, and every run would add another copy.
 void delete_data_rows(automation::Object& table) {
   if (as_int(get_object(table, "ListRows")->get("Count"), "ListRows.Count") > 0)
     get_object(table, "DataBodyRange")->call("Delete");
-}
-
-// Old rows go first. The table may not exist yet, and whatever fails here must not stop the run.
-void clear_rows(automation::Object& sheet) {
-  try {
-    delete_data_rows(*as_object(get_object(sheet, "ListObjects")->get("Item", {table_name}),
-                                "ListObjects.Item"));
-  } catch (const std::exception&) {
-  }
 }
 
 void write_header(automation::Object& sheet) {
@@ -70,7 +62,7 @@ void write_header(automation::Object& sheet) {
 }
 
 // Over column A down to its last filled cell, A to K, with row 1 as the header row.
-void create_table(automation::Object& sheet, automation::Object& list_objects) {
+ObjectRef create_table(automation::Object& sheet, automation::Object& list_objects) {
   const auto bottom_row = as_int(get_object(sheet, "Rows")->get("Count"), "Rows.Count");
   const auto last_row = as_int(
       as_object(cell(sheet, bottom_row, 1)->get("End", {excel::xlUp}), "End")->get("Row"), "Row");
@@ -88,6 +80,7 @@ void create_table(automation::Object& sheet, automation::Object& list_objects) {
     const auto body = get_object(*table, "DataBodyRange");
     if (holds_nothing(body->get("Value"))) body->call("Delete");
   }
+  return table;
 }
 
 }  // namespace
@@ -102,24 +95,28 @@ void ExcelInvoiceTable::open() {
   application_ = attach_();
   workbook_ = get_object(*application_, "ActiveWorkbook");
   sheet_ = as_object(get_object(*workbook_, "Sheets")->get("Item", {1}), "Sheets.Item");
-  clear_rows(*sheet_);
-  write_header(*sheet_);
   const auto list_objects = get_object(*sheet_, "ListObjects");
-  if (as_int(list_objects->get("Count"), "ListObjects.Count") == 0)
-    create_table(*sheet_, *list_objects);
-  table_ = as_object(list_objects->get("Item", {table_name}), "ListObjects.Item");
+  table_ = find_table(*list_objects);
+  if (table_) delete_data_rows(*table_);
+  write_header(*sheet_);
+  if (!table_ && as_int(list_objects->get("Count"), "ListObjects.Count") == 0)
+    table_ = create_table(*sheet_, *list_objects);
+  // Only other tables on the sheet: Excel's own description of the missing one ends the run.
+  if (!table_) table_ = as_object(list_objects->get("Item", {table_name}), "ListObjects.Item");
   list_rows_ = get_object(*table_, "ListRows");
+  columns_ =
+      as_int(get_object(*get_object(*table_, "Range"), "Columns")->get("Count"), "Columns.Count");
 }
 
 void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
   const auto list_row = as_object(list_rows_->call("Add"), "ListRows.Add");
   automation::Array values{1, invoice_columns, {}};
-  for (auto& value : columns(row)) values.items.emplace_back(cell_input(std::move(value)));
-  get_object(*list_row, "Range")->put("Value", std::move(values));
-}
-
-std::string cell_input(std::string value) {
-  if (value.empty() || is_plain_decimal(value)) return value;
-  if (std::string_view("=+-@'\t\r\n").find(value.front()) == std::string_view::npos) return value;
-  return "'" + value;
+  auto kind = register_column_kinds.begin();
+  for (auto& value : columns(row)) values.items.emplace_back(cell_input(std::move(value), *kind++));
+  auto range = get_object(*list_row, "Range");
+  // Columns that the user added keep what Excel gave them: eleven values into a wider range
+  // would fill the rest with #N/A.
+  if (columns_ > static_cast<std::int32_t>(invoice_columns))
+    range = get_object(*range, "Resize", {1, static_cast<std::int32_t>(invoice_columns)});
+  range->put("Value", std::move(values));
 }

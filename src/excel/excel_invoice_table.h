@@ -2,18 +2,12 @@
 // the active workbook.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "excel/automation.h"
 #include "invoice/invoice_table.h"
-
-// The text to put through Range.Value so that the cell holds value itself. Excel reads it like
-// typed input: a value that begins like a formula ("=", "+", "-", "@"), with an apostrophe (Excel
-// would swallow it) or with a tab or line break gets Excel's text prefix, a leading apostrophe
-// that Excel keeps as a marker and does not show. Plain decimal numbers ("-119.00") go as they
-// are, so amounts stay numbers.
-std::string cell_input(std::string value);
 
 class ExcelInvoiceTable : public InvoiceTable {
  public:
@@ -34,4 +28,5 @@ class ExcelInvoiceTable : public InvoiceTable {
   automation::ObjectRef sheet_;
   automation::ObjectRef table_;
   automation::ObjectRef list_rows_;  // the table's ListRows, held so a row costs three calls
+  std::int32_t columns_ = 0;         // the table's width; a user may have added columns
 };

@@ -13,3 +13,8 @@ inline bool ends_with_ignoring_case(std::string_view text, std::string_view suff
   }
   return true;
 }
+
+// Whether a and b are the same text, ASCII letters compared without regard to case.
+inline bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ends_with_ignoring_case(a, b);
+}

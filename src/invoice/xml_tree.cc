@@ -153,15 +153,11 @@ constexpr std::array<int, 32> windows_1252_80_to_9f = {
     0x2039, 0x0152, -1,     0x017D, -1,     -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
 
-bool same_encoding(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ends_with_ignoring_case(a, b);
-}
-
 int XMLCALL on_unknown_encoding(void*, const XML_Char* name, XML_Encoding* info) {
   const std::string_view encoding(name);
   const bool windows_1252 =
-      same_encoding(encoding, "windows-1252") || same_encoding(encoding, "cp1252");
-  const bool latin_9 = same_encoding(encoding, "ISO-8859-15");
+      equals_ignoring_case(encoding, "windows-1252") || equals_ignoring_case(encoding, "cp1252");
+  const bool latin_9 = equals_ignoring_case(encoding, "ISO-8859-15");
   if (!windows_1252 && !latin_9) return XML_STATUS_ERROR;
   for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte;
   if (windows_1252) {

@@ -1,0 +1,30 @@
+// What the register's cells are given through Range.Value: Excel reads every text put there as
+// typed input (US rules, locale 1033), so a value goes in as it is only where Excel keeps it as
+// meant, and with Excel's text prefix, a leading apostrophe that Excel keeps as a marker and does
+// not show, wherever Excel might make something else of it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "invoice/invoice_row.h"
+
+// What a column holds, which decides the one form that goes in without the prefix.
+enum class ColumnKind {
+  text,    // a plain whole number of 1 to 15 digits without a leading zero (Excel keeps it exactly)
+  amount,  // a plain decimal of at most 15 significant digits, so that Excel keeps a number
+  date,    // YYYY-MM-DD, a real date, so that Excel keeps a date read the same in every locale
+};
+
+// The kinds of the register's columns A to K.
+inline constexpr std::array<ColumnKind, invoice_columns> register_column_kinds = {
+    ColumnKind::text,   ColumnKind::date,   ColumnKind::text,   ColumnKind::text,
+    ColumnKind::amount, ColumnKind::amount, ColumnKind::amount, ColumnKind::text,
+    ColumnKind::text,   ColumnKind::date,   ColumnKind::text};
+
+// The text to put through Range.Value so that a cell of that kind holds value itself. Any other
+// form gets the prefix when it begins like a formula ("=", "+", "-", "@", an apostrophe that
+// Excel would swallow, a tab or a line break) or when Excel might read it as a number, a date, a
+// time, a boolean or an error value. A value that Excel keeps as text anyway goes as it is, so
+// that "RE-2024-017", a name or an IBAN looks in the formula bar as typed.
+std::string cell_input(std::string value, ColumnKind kind);
