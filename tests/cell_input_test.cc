@@ -20,7 +20,9 @@ TEST(CellInput, PrefixesWhatExcelWouldNotKeepAsTheSameValue) {
       // Each kind's own plain form, and the edges of it.
       {"12", raw, raw, pre},
       {"0", raw, raw, pre},
-      {"123456789012345", raw, raw, pre},
+      {"12345678901", raw, raw, pre},
+      {"123456789012", pre, raw, pre},  // General format would show 1.23457E+11
+      {"123456789012345", pre, raw, pre},
       {"1234567890123456", pre, pre, pre},  // Excel keeps 15 digits, the rest become zeros
       {"12345678901234567890", pre, pre, pre},
       {"0815", pre, raw, pre},  // the number 815: the same amount, not the same invoice number

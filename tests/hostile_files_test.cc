@@ -1,8 +1,9 @@
 // Hostile and broken files in one folder: each costs only its own file a "Fehler:" line and the
 // invalid row (or reads normally where the file is sound), and the run goes on to the next.
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -47,10 +47,11 @@ bool is_plain_decimal(std::string_view text) {
   return significant_digits(whole, fraction) <= 15;
 }
 
-// 1 to 15 digits, the first not a zero unless it is the only one: Excel keeps such a number
-// exactly (a narrow column may still show one of 12 digits or more in the E notation).
+// 1 to 11 digits, the first not a zero unless it is the only one: Excel keeps such a number
+// exactly, and its General format shows it as it is (one of 12 digits or more it shows in the
+// E notation, 1.23457E+11, which is not what the invoice says).
 bool is_plain_whole_number(std::string_view text) {
-  return !text.empty() && text.size() <= 15 && count_digits(text) == text.size() &&
+  return !text.empty() && text.size() <= 11 && count_digits(text) == text.size() &&
          (text.size() == 1 || text.front() != '0');
 }
 

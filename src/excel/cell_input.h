@@ -11,7 +11,7 @@
 
 // What a column holds, which decides the one form that goes in without the prefix.
 enum class ColumnKind {
-  text,    // a plain whole number of 1 to 15 digits without a leading zero (Excel keeps it exactly)
+  text,  // a plain whole number of 1 to 11 digits without a leading zero (Excel shows it as it is)
   amount,  // a plain decimal of at most 15 significant digits, so that Excel keeps a number
   date,    // YYYY-MM-DD, a real date, so that Excel keeps a date read the same in every locale
 };
