@@ -5,7 +5,9 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "model_state.h"
 
@@ -21,6 +23,27 @@ void check(lxw_error error, const std::string& what) {
     throw std::runtime_error("saving the workbook: " + what + ": " + lxw_strerror(error));
 }
 
+// One format per mix of bold and number format that the cells use, as Excel keeps its styles.
+class Formats {
+ public:
+  explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
+
+  lxw_format* of(const Cell& cell) {
+    if (!cell.bold && cell.format.empty()) return nullptr;
+    lxw_format*& format = formats_[{cell.bold, cell.format}];
+    if (format == nullptr) {
+      format = workbook_add_format(workbook_);
+      if (cell.bold) format_set_bold(format);
+      if (!cell.format.empty()) format_set_num_format(format, cell.format.c_str());
+    }
+    return format;
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<std::pair<bool, std::string>, lxw_format*> formats_;
+};
+
 }  // namespace
 
 void save_xlsx(const nlohmann::json& state, const std::string& path) {
@@ -30,8 +53,7 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
 
   std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(path.c_str()));
   if (!workbook) throw std::runtime_error("saving the workbook: cannot create " + path);
-  lxw_format* bold = workbook_add_format(workbook.get());
-  format_set_bold(bold);
+  Formats formats(workbook.get());
 
   for (const auto& sheet : source.sheets) {
     if (sheet->type != SheetType::worksheet) continue;
@@ -66,7 +88,8 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
     for (const auto& [key, cell] : sheet->cells) {
       const auto row = static_cast<lxw_row_t>(key.first - 1);
       const auto column = static_cast<lxw_col_t>(key.second - 1);
-      lxw_format* format = cell.bold ? bold : nullptr;
+      // A date is a number with a date format, in the file as in Excel.
+      lxw_format* format = formats.of(cell);
       const std::string where = sheet->name + "!" + cell_name(key.first, key.second);
       if (const auto* text = std::get_if<std::string>(&cell.value))
         check(worksheet_write_string(worksheet, row, column, text->c_str(), format), where);
