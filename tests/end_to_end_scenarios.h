@@ -17,6 +17,7 @@
 #include "model_state.h"
 #include "pdf_builder.h"
 #include "run_process.h"
+#include "show.h"
 #include "standin_process.h"
 #include "temp_dir.h"
 
@@ -44,17 +45,17 @@ inline const std::vector<std::string> header = {
     "Brutto",          "W\u00e4hrung", "IBAN",      "Zahlungsziel", "Datei"};
 inline const std::vector<std::string> valid_row = {
     "RE-2024-017", "2024-03-15", "Muster GmbH",
-    "Beispiel AG", "100.00",     "19.00",
-    "119.00",      "EUR",        "DE02120300000000202051",
+    "Beispiel AG", "100",        "19",
+    "119",         "EUR",        "DE02120300000000202051",
     "2024-04-14",  "a.pdf"};
 inline const std::vector<std::string> formula_like_row = {
     "RE-2024-017",
     "2024-03-15",
     "=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")",
     "- M\u00fcller GmbH -",
-    "100.00",
-    "19.00",
-    "-119.00",
+    "100",
+    "19",
+    "-119",
     "EUR",
     "DE02120300000000202051",
     "2024-04-14",
@@ -79,7 +80,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The cells of the table "ZUGFERD" on the active workbook's first sheet, as texts.
+// The cells of the table "ZUGFERD" on the active workbook's first sheet, as Excel shows them.
 inline std::optional<Grid> zugferd_table(const json& state) {
   const auto& workbooks = state.at("workbooks");
   const auto active = state.at("active_workbook");
@@ -99,8 +100,7 @@ inline std::optional<Grid> zugferd_table(const json& state) {
           if (cell != sheet.at("cells").end() && cell->contains("formula")) {
             text = "<formula> " + cell->at("formula").get<std::string>();
           } else if (cell != sheet.at("cells").end()) {
-            const auto& value = cell->is_object() ? cell->value("value", json()) : *cell;
-            text = value.is_string() ? value.get<std::string>() : value.dump();
+            text = standin::cell_text(*cell);  // numbers and dates as Excel shows them
           }
           grid.back().push_back(text);
         }

@@ -202,7 +202,7 @@ TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
 }
 
 TEST(ExcelModelValue, PutFollowsExcelsArrayRules) {
-  const std::string na = "#N/A";
+  const json na = {{"error", "#N/A"}};
   struct Case {
     const char* name;
     const char* target;
@@ -293,13 +293,13 @@ TEST(ExcelModelValue, TextsAreReadAsTypedInput) {
       {"+A1*2", {{"formula", "=+A1*2"}}},
       {"-M\u00fcller", {{"formula", "=-M\u00fcller"}}},
       {"@SUM(A1:A3)", {{"formula", "=SUM(A1:A3)"}}},
-      {"'=1+2", "=1+2"},
-      {"''t Hoff", "'t Hoff"},
-      {"'t Hoff", "t Hoff"},
+      {"'=1+2", {{"value", "=1+2"}, {"prefix", true}}},
+      {"''t Hoff", {{"value", "'t Hoff"}, {"prefix", true}}},
+      {"'t Hoff", {{"value", "t Hoff"}, {"prefix", true}}},
       {"'", json::object()},  // an empty cell: dump leaves it out
-      {"-119.00", "-119.00"},
-      {"+5", "+5"},
-      {"-1.5E3", "-1.5E3"},
+      {"-119.00", -119.0},    // a signed number is a number, not a formula
+      {"+5", 5.0},
+      {"-1.5E3", {{"value", -1500.0}, {"format", "0.00E+00"}}},
       {"\t=1", "\t=1"},
       {"Summe =1+2", "Summe =1+2"},
       {"- M\u00fcller GmbH -", refused},
@@ -340,7 +340,9 @@ TEST(ExcelModelValue, FormulaCellsInArraysReadsAndStates) {
   EXPECT_EQ(excel.cells(), json({{"A1", "alt"}}));
 
   row->put("Value", array(1, 3, {std::string("=B1*2"), std::string("'=B1"), 3}));
-  EXPECT_EQ(excel.cells(), json({{"A1", {{"formula", "=B1*2"}}}, {"B1", "=B1"}, {"C1", 3.0}}));
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"formula", "=B1*2"}}},
+                                 {"B1", {{"value", "=B1"}, {"prefix", true}}},
+                                 {"C1", 3.0}}));
   // The stand-in does not calculate: a formula cell reads as its formula.
   EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("=B1*2")));
   EXPECT_EQ(object(excel.range("A5")->get("End", {xl::xlUp}))->get("Row"), Value(1));
@@ -947,7 +949,12 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"unknown cell field", one_sheet({{"A1", {{"valu", 1}}}}), "unknown cell field"},
       {"broken formula", one_sheet({{"A1", {{"formula", "=1+"}}}}), "\"formula\" must be"},
       {"formula without =", one_sheet({{"A1", {{"formula", "1+2"}}}}), "\"formula\" must be"},
-      {"value and formula", one_sheet({{"A1", {{"value", 3}, {"formula", "=1+2"}}}}), "not both"},
+      {"value and formula", one_sheet({{"A1", {{"value", 3}, {"formula", "=1+2"}}}}), "only one"},
+      {"value and error", one_sheet({{"A1", {{"value", 3}, {"error", "#N/A"}}}}), "only one"},
+      {"unknown error", one_sheet({{"A1", {{"error", "#SPILL!"}}}}), "\"error\" must be"},
+      {"prefix on a number", one_sheet({{"A1", {{"value", 3}, {"prefix", true}}}}), "only a text"},
+      {"format not a text", one_sheet({{"A1", {{"value", 3}, {"format", 14}}}}),
+       "\"format\" must be"},
       {"overlapping tables", one_sheet(header, {good_table, {{"name", "U"}, {"range", "B2:C3"}}}),
        "overlaps"},
       {"duplicate table name",

@@ -22,7 +22,8 @@ CivilDate civil_from_days(long long days) {
   const auto day_of_era = static_cast<unsigned>(days - era * 146097);
   const unsigned year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const unsigned day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const unsigned shifted_month = (5 * day_of_year + 2) / 153;
   const unsigned day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
   const unsigned month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
@@ -60,10 +61,9 @@ std::optional<double> serial_of(const CivilDate& date) {
       date.day < 1 || date.day > days_in_month(date.year, date.month))
     return std::nullopt;
   if (date.year == first_year && date.month == 2 && date.day == 29) return 60.0;
-  const long long days =
-      days_from_civil(date.year, static_cast<unsigned>(date.month),
-                      static_cast<unsigned>(date.day)) -
-      vt_date_zero;
+  const long long days = days_from_civil(date.year, static_cast<unsigned>(date.month),
+                                         static_cast<unsigned>(date.day)) -
+                         vt_date_zero;
   return static_cast<double>(days < 61 ? days - 1 : days);
 }
 

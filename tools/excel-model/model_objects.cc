@@ -112,7 +112,7 @@ TypedInput to_cell(const Value& value) {
                         std::to_string(item.days) + " of VT_DATE");
           // A date put as a date gets a date format, as Excel gives it.
           const double day = std::floor(*serial);
-          return {*serial, day == 0          ? formats::time_seconds
+          return {*serial, day == 0         ? formats::time_seconds
                            : *serial == day ? formats::date
                                             : formats::date_time};
         } else if constexpr (std::is_same_v<T, automation::ErrorValue>) {
@@ -301,15 +301,15 @@ class RangeObject : public Node {
  protected:
   std::string_view type() const override { return "Range"; }
   std::span<const Member> members() const override {
-    static constexpr Member table[] = {{"Value", get_put},      {"Value2", get_put},
-                                       {"Font", get_only},      {"Row", get_only},
-                                       {"Column", get_only},    {"Count", get_only},
-                                       {"Address", get_only},   {"End", get_only},
-                                       {"Item", get_only},      {"Delete", call_only},
-                                       {"Rows", get_only},      {"Columns", get_only},
-                                       {"Cells", get_only},     {"Offset", get_only},
-                                       {"Resize", get_only},    {"ClearContents", call_only},
-                                       {"Worksheet", get_only}, {"ListObject", get_only},
+    static constexpr Member table[] = {{"Value", get_put},        {"Value2", get_put},
+                                       {"Font", get_only},        {"Row", get_only},
+                                       {"Column", get_only},      {"Count", get_only},
+                                       {"Address", get_only},     {"End", get_only},
+                                       {"Item", get_only},        {"Delete", call_only},
+                                       {"Rows", get_only},        {"Columns", get_only},
+                                       {"Cells", get_only},       {"Offset", get_only},
+                                       {"Resize", get_only},      {"ClearContents", call_only},
+                                       {"Worksheet", get_only},   {"ListObject", get_only},
                                        {"NumberFormat", get_put}, {"PrefixCharacter", get_only}};
     return table;
   }
@@ -435,8 +435,9 @@ class RangeObject : public Node {
     const std::string* format = string_arg(value);
     if (format == nullptr) throw Error("Type mismatch: NumberFormat must be a text");
     if (format->size() > 255)
-      throw Error("Unable to set the NumberFormat property of the Range class: a format has at "
-                  "most 255 characters");
+      throw Error(
+          "Unable to set the NumberFormat property of the Range class: a format has at "
+          "most 255 characters");
     if (rect_.cells() > max_cells_at_once)
       throw Error("Not enough memory: the stand-in does not format more than " +
                   std::to_string(max_cells_at_once) + " cells at once");

@@ -75,8 +75,8 @@ Cell load_cell(const json& value, const std::string& where) {
       bad(where, "a cell holds a value, a formula or an error, only one of them");
     if (const json* prefix = field(value, "prefix")) {
       if (!prefix->is_boolean()) bad(where, "\"prefix\" must be true or false");
-      if (prefix->get<bool>() &&
-          (content == nullptr || !content->is_string() || content->get_ref<const std::string&>().empty()))
+      if (prefix->get<bool>() && (content == nullptr || !content->is_string() ||
+                                  content->get_ref<const std::string&>().empty()))
         bad(where, "only a text can have the prefix");
       cell.prefix = prefix->get<bool>();
     }

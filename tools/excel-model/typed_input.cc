@@ -75,7 +75,7 @@ std::optional<double> fifteen_digits(std::string text) {
 // without the commas. Groups of a thousands separator hold exactly three digits, as in "1,234";
 // "1,23" is no number.
 std::optional<std::string> unsigned_number(std::string_view text, bool& grouped, bool& decimals,
-                                      bool& exponent) {
+                                           bool& exponent) {
   std::string plain;
   std::size_t group = digit_count(text);
   plain.append(text.substr(0, group));
@@ -187,15 +187,15 @@ std::optional<Reading> read_fraction(std::string_view text) {
 
 // Date parts: numbers and English month names, with the separators between them.
 struct Part {
-  int number = 0;           // the number, or the month for a month name
-  std::size_t digits = 0;   // 0 for a month name
-  char separator = '\0';    // after this part: '/', '-', ' ', ',' (", ") or '\0' at the end
+  int number = 0;          // the number, or the month for a month name
+  std::size_t digits = 0;  // 0 for a month name
+  char separator = '\0';   // after this part: '/', '-', ' ', ',' (", ") or '\0' at the end
 };
 
 std::optional<int> month_name(std::string_view word) {
-  constexpr std::string_view names[] = {"january", "february", "march",     "april",
-                                        "may",     "june",     "july",      "august",
-                                        "september", "october", "november", "december"};
+  constexpr std::string_view names[] = {"january",   "february", "march",    "april",
+                                        "may",       "june",     "july",     "august",
+                                        "september", "october",  "november", "december"};
   for (int month = 1; month <= 12; ++month) {
     const std::string_view name = names[month - 1];
     if (same_text(word, name) || same_text(word, name.substr(0, 3))) return month;
@@ -237,8 +237,8 @@ std::optional<std::vector<Part>> date_parts(std::string_view text) {
 // 2000 to 2029, 30 to 99 are 1930 to 1999.
 std::optional<int> year_of(const Part& part) {
   if (part.digits == 4) return part.number;
-  if (part.digits == 1 || part.digits == 2) return part.number < 30 ? 2000 + part.number
-                                                                     : 1900 + part.number;
+  if (part.digits == 1 || part.digits == 2)
+    return part.number < 30 ? 2000 + part.number : 1900 + part.number;
   return std::nullopt;
 }
 
@@ -255,8 +255,7 @@ std::optional<Reading> date_reading(int year, const Part& month, const Part& day
 std::optional<Reading> month_and_day_or_year(const Part& month, const Part& other,
                                              int current_year) {
   if (other.digits <= 2) {
-    if (auto reading = date_reading(current_year, month, other, formats::day_month))
-      return reading;
+    if (auto reading = date_reading(current_year, month, other, formats::day_month)) return reading;
   }
   const std::optional<int> year = year_of(other);
   if (!year || other.digits == 1) return std::nullopt;
@@ -275,8 +274,7 @@ std::optional<Reading> read_date(std::string_view text, int current_year) {
   if (!any_name) {
     // All numbers: one separator, / or -, used throughout.
     const char separator = p[0].separator;
-    if ((separator != '/' && separator != '-') ||
-        (p.size() == 3 && p[1].separator != separator))
+    if ((separator != '/' && separator != '-') || (p.size() == 3 && p[1].separator != separator))
       return std::nullopt;
     if (p.size() == 3) {
       if (p[0].digits == 4) return date_reading(p[0].number, p[1], p[2], formats::date);
@@ -403,8 +401,8 @@ TypedInput read_typed_input(std::string_view text, int current_year) {
     return TypedInput{std::string(text)};
   }
   if (!is_valid_formula(formula))
-    throw automation::Error("Application-defined or object-defined error: \"" +
-                            std::string(text) + "\" is not a valid formula");
+    throw automation::Error("Application-defined or object-defined error: \"" + std::string(text) +
+                            "\" is not a valid formula");
   return TypedInput{Formula{formula}};
 }
 
