@@ -1,7 +1,7 @@
 // The stand-in Excel's model, driven in process through its automation objects.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "excel_states.h"
 #include "fails_with.h"
 #include "model_xlsx.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -1011,42 +1012,8 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
 
 // The entries of a .xlsx (a zip archive), inflated, by name.
 std::map<std::string, std::string> unzip(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto u16 = [&data](std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(data.at(at))) |
-           static_cast<unsigned>(static_cast<unsigned char>(data.at(at + 1))) << 8;
-  };
-  const auto u32 = [&u16](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-  const std::size_t end = data.rfind(std::string("PK\x05\x06", 4));
-  if (end == std::string::npos) return {};
-  std::map<std::string, std::string> entries;
-  std::size_t at = u32(end + 16);
-  for (unsigned i = 0; i < u16(end + 10); ++i) {
-    const unsigned method = u16(at + 10);
-    const std::size_t packed = u32(at + 20);
-    const std::size_t size = u32(at + 24);
-    const std::size_t name_length = u16(at + 28);
-    const std::string name = data.substr(at + 46, name_length);
-    const std::size_t local = u32(at + 42);
-    const std::size_t start = local + 30 + u16(local + 26) + u16(local + 28);
-    std::string content(size, '\0');
-    if (method == 0) {
-      content = data.substr(start, size);
-    } else {
-      z_stream stream{};
-      inflateInit2(&stream, -MAX_WBITS);
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + start));
-      stream.avail_in = static_cast<uInt>(packed);
-      stream.next_out = reinterpret_cast<Bytef*>(content.data());
-      stream.avail_out = static_cast<uInt>(size);
-      inflate(&stream, Z_FINISH);
-      inflateEnd(&stream);
-    }
-    entries[name] = content;
-    at += 46 + name_length + u16(at + 30) + u16(at + 32);
-  }
-  return entries;
+  const standin::ZipEntries entries = standin::read_zip(path);
+  return {entries.begin(), entries.end()};
 }
 
 TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
@@ -1090,6 +1057,48 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
   EXPECT_THROW(excel_model::save_xlsx(json{{"workbooks", json::array()}}, path),
                std::runtime_error);
   EXPECT_THROW(excel_model::save_xlsx(state, "/nonexistent-folder/x.xlsx"), std::runtime_error);
+}
+
+// Typed cells open in a spreadsheet program as the same cells: numbers, dates with their
+// format, booleans, error values and texts with Excel's quote prefix.
+TEST(ExcelModelXlsx, SavesTypedCellsAsExcelKeepsThem) {
+  const json state = one_sheet({{"A1", 815.0},
+                                {"B1", {{"value", 45366.0}, {"format", "m/d/yyyy"}}},
+                                {"C1", true},
+                                {"D1", {{"error", "#N/A"}}},
+                                {"E1", {{"error", "#DIV/0!"}, {"bold", true}}},
+                                {"F1", {{"value", "0815"}, {"prefix", true}}},
+                                {"G1", {{"value", "x"}, {"prefix", true}, {"bold", true}}},
+                                {"H1", "plain"}});
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("excel_model_typed_" + std::to_string(::getpid()) + ".xlsx"))
+                               .string();
+  excel_model::save_xlsx(state, path);
+  const auto entries = unzip(path);
+  std::filesystem::remove(path);
+  const std::string& sheet = entries.at("xl/worksheets/sheet1.xml");
+  const std::string& styles = entries.at("xl/styles.xml");
+  EXPECT_NE(sheet.find("<c r=\"A1\"><v>815</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(styles.find("formatCode=\"m/d/yyyy\""), std::string::npos) << styles;
+  EXPECT_NE(sheet.find("<c r=\"C1\" t=\"b\"><v>1</v></c>"), std::string::npos);
+  EXPECT_NE(sheet.find("<c r=\"D1\" t=\"e\"><v>#N/A</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("t=\"e\"><v>#DIV/0!</v></c>"), std::string::npos) << sheet;
+  // The style of a cell with the prefix, by its index among the cell formats.
+  const auto xf_of = [&](const std::string& ref) {
+    const std::size_t at = sheet.find("<c r=\"" + ref + "\" s=\"");
+    if (at == std::string::npos) return std::string("<no style>");
+    const std::size_t index = std::stoul(sheet.substr(at + ref.size() + 11));
+    std::size_t xf = styles.find("<cellXfs");
+    for (std::size_t i = 0; i <= index && xf != std::string::npos; ++i)
+      xf = styles.find("<xf ", xf + 1);
+    return xf == std::string::npos ? std::string("<no xf>")
+                                   : styles.substr(xf, styles.find('>', xf) - xf);
+  };
+  EXPECT_THAT(xf_of("F1"), testing::HasSubstr("quotePrefix=\"1\""));
+  EXPECT_THAT(xf_of("G1"), testing::HasSubstr("quotePrefix=\"1\""));
+  EXPECT_THAT(xf_of("G1"), testing::HasSubstr("fontId=\"1\""));  // still bold
+  EXPECT_THAT(xf_of("E1"), testing::Not(testing::HasSubstr("quotePrefix")));
+  EXPECT_NE(sheet.find("<c r=\"H1\" t=\"s\">"), std::string::npos);  // no prefix, no style
 }
 
 }  // namespace
