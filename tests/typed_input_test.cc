@@ -109,8 +109,8 @@ TEST(TypedInput, DatesAndTimesBecomeSerialsOfThe1900DateSystem) {
       {"2024/3/15", 45366.0, formats::date},
       {"3/15/2024", 45366.0, formats::date},
       {"03-15-2024", 45366.0, formats::date},
-      {"3/15/24", 45366.0, formats::date},   // two-digit years 00 to 29 are 2000 to 2029
-      {"1/2/30", 10960.0, formats::date},    // and 30 to 99 are 1930 to 1999
+      {"3/15/24", 45366.0, formats::date},        // two-digit years 00 to 29 are 2000 to 2029
+      {"1/2/30", 10960.0, formats::date},         // and 30 to 99 are 1930 to 1999
       {"12/2024", 45627.0, formats::month_year},  // the first of the month
       {"2024-03", 45352.0, formats::month_year},
       {"3/45", 16497.0, formats::month_year},  // no 45th day: March 1945
@@ -232,8 +232,8 @@ TEST(DateSystem, SerialsVtDatesAndFormats) {
 
   for (const char* format : {"m/d/yyyy", "d-mmm-yy", "h:mm AM/PM", "[h]:mm:ss", "[$-409]mmmm"})
     EXPECT_TRUE(excel_model::is_date_format(format)) << format;
-  for (const char* format : {"General", "0.00E+00", "$#,##0_);($#,##0)", "\"days\" 0",
-                             "[Red]0.00", "0\\d", "#,##0 _m"})
+  for (const char* format :
+       {"General", "0.00E+00", "$#,##0_);($#,##0)", "\"days\" 0", "[Red]0.00", "0\\d", "#,##0 _m"})
     EXPECT_FALSE(excel_model::is_date_format(format)) << format;
 
   EXPECT_EQ(excel_model::date_text(45366), "2024-03-15");
@@ -255,7 +255,8 @@ TEST(TypedInput, CellsKeepTheirKindFormatAndPrefix) {
   const auto range = [&sheet](const char* address) {
     return automation::as_object(sheet->get("Range", {std::string(address)}), address);
   };
-  range("A1:F1")->put("Value", automation::Array{1, 6,
+  range("A1:F1")->put("Value", automation::Array{1,
+                                                 6,
                                                  {std::string("2024-03-15"), std::string("#N/A"),
                                                   std::string("'0815"), std::string("1/15/1900"),
                                                   std::string("2/29/1900"), std::string("0815")}});

@@ -53,9 +53,8 @@ struct Array {
 };
 
 struct Value {
-  using Data =
-      std::variant<Empty, Missing, Null, bool, std::int32_t, double, std::string, Date,
-                   ErrorValue, Array, ObjectRef>;
+  using Data = std::variant<Empty, Missing, Null, bool, std::int32_t, double, std::string, Date,
+                            ErrorValue, Array, ObjectRef>;
   Data data;
 
   Value() = default;

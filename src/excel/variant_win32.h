@@ -64,7 +64,8 @@ using DispatchOf = std::function<IDispatch*(const ObjectRef&)>;
 using ObjectOf = std::function<ObjectRef(IDispatch*)>;
 
 // Fills out, which must be empty, with value. Missing is VT_ERROR DISP_E_PARAMNOTFOUND, a cell
-// error VT_ERROR 0x800A0000 plus its number, a Date VT_DATE, an array a SAFEARRAY of VARIANT with bounds [1..rows][1..columns], Nothing a null VT_DISPATCH.
+// error VT_ERROR 0x800A0000 plus its number, a Date VT_DATE, an array a SAFEARRAY of VARIANT with
+// bounds [1..rows][1..columns], Nothing a null VT_DISPATCH.
 void to_variant(const Value& value, VARIANT& out, const DispatchOf& dispatch_of);
 
 // The value of a VARIANT: references are followed; small integers are int32, other numbers and

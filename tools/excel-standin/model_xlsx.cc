@@ -77,8 +77,8 @@ std::size_t style_of(const std::string& tag) {
 std::string with_style(const std::string& tag, std::size_t style) {
   const std::size_t at = tag.find(" s=\"");
   const std::string attribute = " s=\"" + std::to_string(style) + "\"";
-  if (at == std::string::npos) return tag.substr(0, tag.find('"', 6) + 1) + attribute +
-                                      tag.substr(tag.find('"', 6) + 1);
+  if (at == std::string::npos)
+    return tag.substr(0, tag.find('"', 6) + 1) + attribute + tag.substr(tag.find('"', 6) + 1);
   return tag.substr(0, at) + attribute + tag.substr(tag.find('"', at + 4) + 1);
 }
 

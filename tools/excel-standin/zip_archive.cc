@@ -75,8 +75,8 @@ void write_zip(const std::string& path, const ZipEntries& entries) {
   std::string body;
   std::string directory;
   for (const auto& [name, content] : entries) {
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
     const auto size = static_cast<std::uint32_t>(content.size());
     const auto offset = static_cast<std::uint32_t>(body.size());
     // The fields that local header and directory share: version 2.0, stored, 1 January 1980.
