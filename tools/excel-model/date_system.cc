@@ -45,7 +45,7 @@ int days_in_month(int year, int month) {
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string time_text(long long seconds) {
-  char text[16];
+  char text[64];
   if (seconds % 60 == 0)
     std::snprintf(text, sizeof text, "%02lld:%02lld", seconds / 3600, seconds / 60 % 60);
   else
@@ -117,7 +117,7 @@ std::string date_text(double serial) {
   const long long seconds = total % 86400;
   if (total < 86400) return time_text(seconds);
   const CivilDate date = civil_of(static_cast<double>(total / 86400));
-  char text[16];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
   return seconds == 0 ? text : std::string(text) + " " + time_text(seconds);
 }
