@@ -176,9 +176,8 @@ std::optional<Reading> read_fraction(std::string_view text) {
   const std::optional<int> whole = take_digits(text, 9, nullptr);
   if (!whole || !take(text, " ")) return std::nullopt;
   const std::optional<int> numerator = take_digits(text, 9, nullptr);
-  std::size_t denominator_digits = 0;
   if (!numerator || !take(text, "/")) return std::nullopt;
-  const std::optional<int> denominator = take_digits(text, 9, &denominator_digits);
+  const std::optional<int> denominator = take_digits(text, 9, nullptr);
   if (!denominator || *denominator == 0 || !text.empty()) return std::nullopt;
   const double number = *whole + static_cast<double>(*numerator) / *denominator;
   return Reading{negative ? -number : number,
@@ -244,7 +243,7 @@ std::optional<int> year_of(const Part& part) {
 
 std::optional<Reading> date_reading(int year, const Part& month, const Part& day,
                                     const char* format) {
-  if (day.digits > 2 || (month.digits > 2)) return std::nullopt;
+  if (day.digits > 2 || month.digits > 2) return std::nullopt;
   const std::optional<double> serial = serial_of({year, month.number, day.number});
   if (!serial) return std::nullopt;
   return Reading{*serial, format};
