@@ -150,8 +150,9 @@ TEST_F(ComClient, GetPassesArgumentsLastFirstWithTheirTypes) {
     const ObjectRef object = com::wrap_dispatch(&fake);
     object->get("Item", {2, 3});
     object->call("Add", {Missing{}, true, 1.5, Null{}, Empty{}, std::string("ZUGFERD")});
+    object->call("Add", {automation::Date{45366.5}, automation::ErrorValue{2042}});
   }
-  ASSERT_EQ(fake.calls.size(), 2u);
+  ASSERT_EQ(fake.calls.size(), 3u);
 
   const ReceivedCall& item = fake.calls[0];
   EXPECT_EQ(item.id, 170);
@@ -179,6 +180,14 @@ TEST_F(ComClient, GetPassesArgumentsLastFirstWithTheirTypes) {
   EXPECT_EQ((*add.args[4]).boolVal, VARIANT_TRUE);
   EXPECT_EQ((*add.args[5]).vt, VT_ERROR);
   EXPECT_EQ((*add.args[5]).scode, DISP_E_PARAMNOTFOUND);
+
+  // A date goes as VT_DATE, a cell error as VT_ERROR with Excel's code (0x800A07FA is #N/A).
+  const ReceivedCall& typed = fake.calls[2];
+  ASSERT_EQ(typed.args.size(), 2u);
+  EXPECT_EQ((*typed.args[0]).vt, VT_ERROR);
+  EXPECT_EQ(static_cast<std::uint32_t>((*typed.args[0]).scode), 0x800A07FAu);
+  EXPECT_EQ((*typed.args[1]).vt, VT_DATE);
+  EXPECT_EQ((*typed.args[1]).date, 45366.5);
   EXPECT_EQ(fake.refs, 1u);
 }
 
@@ -312,10 +321,12 @@ TEST_F(ComClient, ResultsBecomeValues) {
       {"true", [](VARIANT* v) { v->vt = VT_BOOL, v->boolVal = VARIANT_TRUE; }, true},
       {"false", [](VARIANT* v) { v->vt = VT_BOOL, v->boolVal = VARIANT_FALSE; }, false},
       {"null text", [](VARIANT* v) { v->vt = VT_BSTR, v->bstrVal = nullptr; }, std::string()},
-      {"date", [](VARIANT* v) { v->vt = VT_DATE, v->date = 45000.5; }, 45000.5},
+      {"date", [](VARIANT* v) { v->vt = VT_DATE, v->date = 45000.5; }, automation::Date{45000.5}},
       {"currency", [](VARIANT* v) { v->vt = VT_CY, v->cyVal.int64 = 123400; }, 12.34},
       {"cell error", [](VARIANT* v) { v->vt = VT_ERROR, v->scode = 0x800A07FA; },
-       std::string("#N/A")},
+       automation::ErrorValue{2042}},
+      {"newer cell error", [](VARIANT* v) { v->vt = VT_ERROR, v->scode = 0x800A07FD; },
+       automation::ErrorValue{2045}},
       {"by reference", [](VARIANT* v) { v->vt = VT_BYREF | VT_I4, v->plVal = &referenced; },
        std::int32_t{41}},
       {"nothing", [](VARIANT* v) { v->vt = VT_DISPATCH, v->pdispVal = nullptr; }, ObjectRef{}},

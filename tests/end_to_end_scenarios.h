@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "cii_invoice.h"
+#include "date_system.h"
 #include "excel_states.h"
 #include "model_state.h"
 #include "pdf_builder.h"
 #include "run_process.h"
+#include "show.h"
 #include "standin_process.h"
 #include "temp_dir.h"
 
@@ -40,13 +42,28 @@ inline const std::string formula_like_pdf = make_pdf(
                                       .gross = "-119.00"}))});
 
 // What a cell must finally hold, in the form zugferd_table shows it: a number or a date that Excel
-// keeps as such, or a text that went in with Excel's text prefix (shown with the apostrophe). The
-// stand-in stores every text as given and drops the prefix, so for now each is the text itself;
-// once it reads typed input as Excel does, these give the forms of its dump, and every
-// expectation follows them.
-inline std::string number(const std::string& text) { return text; }
-inline std::string date(const std::string& text) { return text; }
-inline std::string prefixed(const std::string& text) { return text; }
+// keeps as such, shown as Excel shows it after its kind, or a text that went in with Excel's
+// text prefix, shown with the apostrophe.
+inline std::string number(const std::string& text) {
+  return "<number> " + standin::cell_text(json(std::stod(text)));
+}
+inline std::string date(const std::string& text) { return "<date> " + text; }
+inline std::string prefixed(const std::string& text) { return "'" + text; }
+
+// A cell of the stand-in's dump in that form; a plain text is shown as it is.
+inline std::string shown(const json& cell) {
+  const auto text = standin::cell_text(cell);
+  if (!cell.is_object())
+    return cell.is_string() ? text : "<" + std::string(cell.type_name()) + "> " + text;
+  if (cell.contains("formula")) return "<formula> " + text;
+  if (cell.contains("error")) return "<error> " + text;
+  const auto value = cell.value("value", json());
+  if (value.is_string()) return (cell.value("prefix", false) ? "'" : "") + text;
+  if (value.is_boolean()) return "<boolean> " + text;
+  if (value.is_number())
+    return (excel_model::is_date_format(cell.value("format", "")) ? "<date> " : "<number> ") + text;
+  return text;
+}
 
 inline const std::vector<std::string> header = {
     "Rechnungsnummer", "Datum",        "Lieferant", "Kunde",        "Netto", "MwSt",
@@ -94,7 +111,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The cells of the table "ZUGFERD" on the active workbook's first sheet, as texts.
+// The cells of the table "ZUGFERD" on the active workbook's first sheet, as Excel shows them.
 inline std::optional<Grid> zugferd_table(const json& state) {
   const auto& workbooks = state.at("workbooks");
   const auto active = state.at("active_workbook");
@@ -110,15 +127,7 @@ inline std::optional<Grid> zugferd_table(const json& state) {
         grid.emplace_back();
         for (int column = range.left; column <= range.right; ++column) {
           const auto cell = sheet.at("cells").find(excel_model::cell_name(row, column));
-          std::string text;
-          if (cell != sheet.at("cells").end() && cell->contains("formula")) {
-            text = "<formula> " + cell->at("formula").get<std::string>();
-          } else if (cell != sheet.at("cells").end()) {
-            const auto& value = cell->is_object() ? cell->value("value", json()) : *cell;
-            text = value.is_string() ? value.get<std::string>() : value.dump();
-            if (cell->is_object() && cell->value("prefix", false)) text.insert(0, "'");
-          }
-          grid.back().push_back(text);
+          grid.back().push_back(cell == sheet.at("cells").end() ? "" : shown(*cell));
         }
       }
       return grid;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "end_to_end_scenarios.h"
+#include "excel/active_object.h"
 
 namespace {
 
@@ -189,6 +190,35 @@ TEST(StandinWindows, CommandsReachTheRunningServer) {
   EXPECT_THAT(saved.err, testing::HasSubstr("cannot save"));
   EXPECT_EQ(standin.run({"stop"}).status, 0);
   EXPECT_EQ(standin.run({"dump"}).status, 1);
+}
+
+// As Excel, the COM face gives a date cell's Value as VT_DATE and its Value2 as VT_R8, and an
+// error cell as VT_ERROR with Excel's code; the COM client reads only VT_DATE as a Date and only
+// VT_ERROR 0x800A0000 plus a number as an ErrorValue.
+TEST(StandinWindows, DatesAndErrorValuesCrossAsExcelsVariants) {
+  StandIn standin;
+  standin.start(one_sheet(
+      {{"A1", {{"value", 45366.5}, {"format", "m/d/yyyy h:mm"}}}, {"B1", {{"error", "#N/A"}}}}));
+  {
+    const auto app = automation::get_active_object("Excel.Application");
+    const auto book = automation::as_object(app->get("ActiveWorkbook"), "ActiveWorkbook");
+    const auto sheet = automation::as_object(
+        automation::as_object(book->get("Sheets"), "Sheets")->get("Item", {1}), "sheet");
+    const auto range = [&sheet](const char* address) {
+      return automation::as_object(sheet->get("Range", {std::string(address)}), address);
+    };
+    EXPECT_EQ(range("A1")->get("Value"), automation::Value(automation::Date{45366.5}));
+    EXPECT_EQ(range("A1")->get("Value2"), automation::Value(45366.5));
+    EXPECT_EQ(range("B1")->get("Value"), automation::Value(automation::ErrorValue{2042}));
+    // Typed text arrives as text and is read as Excel reads it; a date comes back as a date.
+    range("C1")->put("Value", std::string("2024-03-15"));
+    EXPECT_EQ(range("C1")->get("Value"), automation::Value(automation::Date{45366}));
+    range("D1")->put("Value", automation::Date{45367});
+    EXPECT_EQ(range("D1")->get("Value2"), automation::Value(45367.0));
+  }
+  const json cells = standin.dump()["workbooks"][0]["sheets"][0]["cells"];
+  EXPECT_EQ(cells["C1"], json({{"value", 45366.0}, {"format", "m/d/yyyy"}}));
+  EXPECT_EQ(cells["D1"], json({{"value", 45367.0}, {"format", "m/d/yyyy"}}));
 }
 
 }  // namespace

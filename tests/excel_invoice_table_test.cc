@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "date_system.h"
 #include "excel_model.h"
 #include "excel_states.h"
 #include "fails_with.h"
@@ -91,12 +93,20 @@ struct Excel {
   nlohmann::json cells() const {
     return excel_model::dump(*instance)["workbooks"][0]["sheets"][0]["cells"];
   }
-  // The cells of a range as texts; an empty cell is "".
+  // The cells of a range as texts, numbers in their shortest form and dates as YYYY-MM-DD; an
+  // empty cell is "".
   Grid texts(const std::string& address) const {
     const auto value = range(address)->get("Value");
     const auto text = [](const Value& cell) {
       if (const auto* s = std::get_if<std::string>(&cell.data)) return *s;
-      return automation::is_empty(cell) ? std::string() : std::string("<non-text>");
+      if (const auto* number = std::get_if<double>(&cell.data)) {
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.15g", *number);
+        return std::string(shown);
+      }
+      if (const auto* date = std::get_if<automation::Date>(&cell.data))
+        return excel_model::date_text(excel_model::serial_of_days(date->days).value_or(-1));
+      return automation::is_empty(cell) ? std::string() : std::string("<other>");
     };
     const auto* array = std::get_if<automation::Array>(&value.data);
     if (array == nullptr) return {{text(value)}};
@@ -128,7 +138,7 @@ const std::vector<std::string> header = {
     "Brutto",          "W\u00e4hrung", "IBAN",      "Zahlungsziel", "Datei"};
 
 InvoiceRow row(const std::string& nr) {
-  return {nr, "2024-03-15", "S", "B", "1.00", "0.19", "1.19", "EUR", "DE1", "", nr + ".pdf"};
+  return {nr, "2024-03-15", "S", "B", "1", "0.19", "1.19", "EUR", "DE1", "", nr + ".pdf"};
 }
 
 std::vector<std::string> cells(const InvoiceRow& invoice) {
@@ -345,15 +355,15 @@ TEST(ExcelInvoiceTable, ValuesThatLookLikeFormulasStayTexts) {
                               "2024-03-15",
                               "=HYPERLINK(\"http://x.example\")",
                               "- M\u00fcller GmbH -",
-                              "-100.00",
+                              "-100",
                               "@SUM(A1)",
-                              "-119.00",
+                              "-119.5",
                               "EUR",
                               "'t Hoff",
                               "\t=2",
                               "a.pdf"};
   ASSERT_NO_THROW(excel.table.add_row(hostile));
-  // Every cell holds its value as text, none a formula; "-119.00" is left as Excel takes it.
+  // Every cell holds its value as text, none a formula; "-119.5" is left as Excel takes it.
   EXPECT_EQ(excel.texts("A2:K2"), Grid{cells(hostile)});
   const auto stored = excel.cells();
   for (const auto& [address, cell] : stored.items())

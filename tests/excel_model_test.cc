@@ -1,7 +1,7 @@
 // The stand-in Excel's model, driven in process through its automation objects.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "excel_states.h"
 #include "fails_with.h"
 #include "model_xlsx.h"
+#include "zip_archive.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
 }
 
 TEST(ExcelModelValue, PutFollowsExcelsArrayRules) {
-  const std::string na = "#N/A";
+  const json na = {{"error", "#N/A"}};
   struct Case {
     const char* name;
     const char* target;
@@ -293,13 +294,13 @@ TEST(ExcelModelValue, TextsAreReadAsTypedInput) {
       {"+A1*2", {{"formula", "=+A1*2"}}},
       {"-M\u00fcller", {{"formula", "=-M\u00fcller"}}},
       {"@SUM(A1:A3)", {{"formula", "=SUM(A1:A3)"}}},
-      {"'=1+2", "=1+2"},
-      {"''t Hoff", "'t Hoff"},
-      {"'t Hoff", "t Hoff"},
+      {"'=1+2", {{"value", "=1+2"}, {"prefix", true}}},
+      {"''t Hoff", {{"value", "'t Hoff"}, {"prefix", true}}},
+      {"'t Hoff", {{"value", "t Hoff"}, {"prefix", true}}},
       {"'", json::object()},  // an empty cell: dump leaves it out
-      {"-119.00", "-119.00"},
-      {"+5", "+5"},
-      {"-1.5E3", "-1.5E3"},
+      {"-119.00", -119.0},    // a signed number is a number, not a formula
+      {"+5", 5.0},
+      {"-1.5E3", {{"value", -1500.0}, {"format", "0.00E+00"}}},
       {"\t=1", "\t=1"},
       {"Summe =1+2", "Summe =1+2"},
       {"- M\u00fcller GmbH -", refused},
@@ -340,7 +341,9 @@ TEST(ExcelModelValue, FormulaCellsInArraysReadsAndStates) {
   EXPECT_EQ(excel.cells(), json({{"A1", "alt"}}));
 
   row->put("Value", array(1, 3, {std::string("=B1*2"), std::string("'=B1"), 3}));
-  EXPECT_EQ(excel.cells(), json({{"A1", {{"formula", "=B1*2"}}}, {"B1", "=B1"}, {"C1", 3.0}}));
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"formula", "=B1*2"}}},
+                                 {"B1", {{"value", "=B1"}, {"prefix", true}}},
+                                 {"C1", 3.0}}));
   // The stand-in does not calculate: a formula cell reads as its formula.
   EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("=B1*2")));
   EXPECT_EQ(object(excel.range("A5")->get("End", {xl::xlUp}))->get("Row"), Value(1));
@@ -947,7 +950,12 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"unknown cell field", one_sheet({{"A1", {{"valu", 1}}}}), "unknown cell field"},
       {"broken formula", one_sheet({{"A1", {{"formula", "=1+"}}}}), "\"formula\" must be"},
       {"formula without =", one_sheet({{"A1", {{"formula", "1+2"}}}}), "\"formula\" must be"},
-      {"value and formula", one_sheet({{"A1", {{"value", 3}, {"formula", "=1+2"}}}}), "not both"},
+      {"value and formula", one_sheet({{"A1", {{"value", 3}, {"formula", "=1+2"}}}}), "only one"},
+      {"value and error", one_sheet({{"A1", {{"value", 3}, {"error", "#N/A"}}}}), "only one"},
+      {"unknown error", one_sheet({{"A1", {{"error", "#SPILL!"}}}}), "\"error\" must be"},
+      {"prefix on a number", one_sheet({{"A1", {{"value", 3}, {"prefix", true}}}}), "only a text"},
+      {"format not a text", one_sheet({{"A1", {{"value", 3}, {"format", 14}}}}),
+       "\"format\" must be"},
       {"overlapping tables", one_sheet(header, {good_table, {{"name", "U"}, {"range", "B2:C3"}}}),
        "overlaps"},
       {"duplicate table name",
@@ -1004,42 +1012,8 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
 
 // The entries of a .xlsx (a zip archive), inflated, by name.
 std::map<std::string, std::string> unzip(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const auto u16 = [&data](std::size_t at) {
-    return static_cast<unsigned>(static_cast<unsigned char>(data.at(at))) |
-           static_cast<unsigned>(static_cast<unsigned char>(data.at(at + 1))) << 8;
-  };
-  const auto u32 = [&u16](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-  const std::size_t end = data.rfind(std::string("PK\x05\x06", 4));
-  if (end == std::string::npos) return {};
-  std::map<std::string, std::string> entries;
-  std::size_t at = u32(end + 16);
-  for (unsigned i = 0; i < u16(end + 10); ++i) {
-    const unsigned method = u16(at + 10);
-    const std::size_t packed = u32(at + 20);
-    const std::size_t size = u32(at + 24);
-    const std::size_t name_length = u16(at + 28);
-    const std::string name = data.substr(at + 46, name_length);
-    const std::size_t local = u32(at + 42);
-    const std::size_t start = local + 30 + u16(local + 26) + u16(local + 28);
-    std::string content(size, '\0');
-    if (method == 0) {
-      content = data.substr(start, size);
-    } else {
-      z_stream stream{};
-      inflateInit2(&stream, -MAX_WBITS);
-      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + start));
-      stream.avail_in = static_cast<uInt>(packed);
-      stream.next_out = reinterpret_cast<Bytef*>(content.data());
-      stream.avail_out = static_cast<uInt>(size);
-      inflate(&stream, Z_FINISH);
-      inflateEnd(&stream);
-    }
-    entries[name] = content;
-    at += 46 + name_length + u16(at + 30) + u16(at + 32);
-  }
-  return entries;
+  const standin::ZipEntries entries = standin::read_zip(path);
+  return {entries.begin(), entries.end()};
 }
 
 TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
@@ -1083,6 +1057,48 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
   EXPECT_THROW(excel_model::save_xlsx(json{{"workbooks", json::array()}}, path),
                std::runtime_error);
   EXPECT_THROW(excel_model::save_xlsx(state, "/nonexistent-folder/x.xlsx"), std::runtime_error);
+}
+
+// Typed cells open in a spreadsheet program as the same cells: numbers, dates with their
+// format, booleans, error values and texts with Excel's quote prefix.
+TEST(ExcelModelXlsx, SavesTypedCellsAsExcelKeepsThem) {
+  const json state = one_sheet({{"A1", 815.0},
+                                {"B1", {{"value", 45366.0}, {"format", "m/d/yyyy"}}},
+                                {"C1", true},
+                                {"D1", {{"error", "#N/A"}}},
+                                {"E1", {{"error", "#DIV/0!"}, {"bold", true}}},
+                                {"F1", {{"value", "0815"}, {"prefix", true}}},
+                                {"G1", {{"value", "x"}, {"prefix", true}, {"bold", true}}},
+                                {"H1", "plain"}});
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("excel_model_typed_" + std::to_string(::getpid()) + ".xlsx"))
+                               .string();
+  excel_model::save_xlsx(state, path);
+  const auto entries = unzip(path);
+  std::filesystem::remove(path);
+  const std::string& sheet = entries.at("xl/worksheets/sheet1.xml");
+  const std::string& styles = entries.at("xl/styles.xml");
+  EXPECT_NE(sheet.find("<c r=\"A1\"><v>815</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(styles.find("formatCode=\"m/d/yyyy\""), std::string::npos) << styles;
+  EXPECT_NE(sheet.find("<c r=\"C1\" t=\"b\"><v>1</v></c>"), std::string::npos);
+  EXPECT_NE(sheet.find("<c r=\"D1\" t=\"e\"><v>#N/A</v></c>"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("t=\"e\"><v>#DIV/0!</v></c>"), std::string::npos) << sheet;
+  // The style of a cell with the prefix, by its index among the cell formats.
+  const auto xf_of = [&](const std::string& ref) {
+    const std::size_t at = sheet.find("<c r=\"" + ref + "\" s=\"");
+    if (at == std::string::npos) return std::string("<no style>");
+    const std::size_t index = std::stoul(sheet.substr(at + ref.size() + 11));
+    std::size_t xf = styles.find("<cellXfs");
+    for (std::size_t i = 0; i <= index && xf != std::string::npos; ++i)
+      xf = styles.find("<xf ", xf + 1);
+    return xf == std::string::npos ? std::string("<no xf>")
+                                   : styles.substr(xf, styles.find('>', xf) - xf);
+  };
+  EXPECT_THAT(xf_of("F1"), testing::HasSubstr("quotePrefix=\"1\""));
+  EXPECT_THAT(xf_of("G1"), testing::HasSubstr("quotePrefix=\"1\""));
+  EXPECT_THAT(xf_of("G1"), testing::HasSubstr("fontId=\"1\""));  // still bold
+  EXPECT_THAT(xf_of("E1"), testing::Not(testing::HasSubstr("quotePrefix")));
+  EXPECT_NE(sheet.find("<c r=\"H1\" t=\"s\">"), std::string::npos);  // no prefix, no style
 }
 
 }  // namespace

@@ -118,6 +118,9 @@ TEST(AutomationWire, ValuesKeepTheirKindsAndObjectsTravelAsIds) {
       {"whole double", 3.0, 3.0},
       {"double", 0.1, 0.1},
       {"text", std::string("Grüße \"zitiert\""), "Grüße \"zitiert\""},
+      {"date", automation::Date{45366.4375}, {{"type", "date"}, {"days", 45366.4375}}},
+      {"whole date", automation::Date{45366}, {{"type", "date"}, {"days", 45366.0}}},
+      {"cell error", automation::ErrorValue{2042}, {{"type", "error"}, {"code", 2042}}},
       {"array",
        Array{2, 2, {1, 2.5, std::string("x"), first}},
        {{"type", "array"},
@@ -138,8 +141,9 @@ TEST(AutomationWire, ValuesKeepTheirKindsAndObjectsTravelAsIds) {
   for (const char* bad :
        {R"(null)", R"([1])", R"({"type":"array","rows":2,"columns":1,"items":[1]})",
         R"({"type":"array","rows":-1,"columns":1,"items":[]})", R"({"type":"object"})",
-        R"({"type":"object","id":"7"})", R"(2147483648)", R"(-2147483649)",
-        R"({"kind":"empty"})"}) {
+        R"({"type":"object","id":"7"})", R"(2147483648)", R"(-2147483649)", R"({"kind":"empty"})",
+        R"({"type":"date"})", R"({"type":"date","days":"1"})", R"({"type":"error","code":2.5})",
+        R"({"type":"error","code":4294967296})"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(wire::decode(json::parse(bad), to_object), wire::WireError);
   }
@@ -445,7 +449,7 @@ TEST_F(StandinTest, MalformedRequestsGetErrorAnswers) {
        json({{"op", "get"}, {"object", id}, {"name", "Name"}, {"args", {1099511627776LL}}}).dump(),
        "32 bits"},
       {"unknown value type",
-       json({{"op", "get"}, {"object", id}, {"name", "Name"}, {"args", {{{"type", "date"}}}}})
+       json({{"op", "get"}, {"object", id}, {"name", "Name"}, {"args", {{{"type", "currency"}}}}})
            .dump(),
        "unknown type"},
       {"arrays nested too deep",

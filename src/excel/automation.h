@@ -25,6 +25,18 @@ struct Missing {  // an optional argument that is left out
 struct Null {  // VT_NULL
   bool operator==(const Null&) const = default;
 };
+// VT_DATE: days since 30 December 1899, the fraction being the time of day. Excel's own serial
+// numbers agree from 1 March 1900 on; see tools/excel-standin/README.md for the days before.
+struct Date {
+  double days = 0;
+  bool operator==(const Date&) const = default;
+};
+// VT_ERROR holding a cell error, by Excel's number for it (CVErr): 2042 is #N/A (xlErrNA),
+// which travels as the code 0x800A07FA.
+struct ErrorValue {
+  std::int32_t code = 0;
+  bool operator==(const ErrorValue&) const = default;
+};
 
 struct Value;
 
@@ -41,8 +53,8 @@ struct Array {
 };
 
 struct Value {
-  using Data =
-      std::variant<Empty, Missing, Null, bool, std::int32_t, double, std::string, Array, ObjectRef>;
+  using Data = std::variant<Empty, Missing, Null, bool, std::int32_t, double, std::string, Date,
+                            ErrorValue, Array, ObjectRef>;
   Data data;
 
   Value() = default;

@@ -36,6 +36,15 @@ json encode_at(const Value& value, const ObjectToId& object_to_id, int depth) {
           // JSON has no infinity or NaN; a cell cannot hold them either.
           if (!std::isfinite(item)) throw WireError("cannot send a number that is not finite");
           return json(item);
+        } else if constexpr (std::is_same_v<T, Date>) {
+          if (!std::isfinite(item.days)) throw WireError("cannot send a date that is not finite");
+          json result = tagged("date");
+          result["days"] = item.days;
+          return result;
+        } else if constexpr (std::is_same_v<T, ErrorValue>) {
+          json result = tagged("error");
+          result["code"] = item.code;
+          return result;
         } else if constexpr (std::is_same_v<T, Array>) {
           if (item.items.size() != item.rows * item.columns)
             throw WireError("an array's item count does not match its rows and columns");
@@ -87,6 +96,19 @@ Value decode_at(const json& value, const IdToObject& id_to_object, int depth) {
   if (name == "empty") return Empty{};
   if (name == "missing") return Missing{};
   if (name == "null") return Null{};
+  if (name == "date") {
+    const auto days = value.find("days");
+    if (days == value.end() || !days->is_number()) throw WireError("a date value has no \"days\"");
+    return Date{days->get<double>()};
+  }
+  if (name == "error") {
+    const auto code = value.find("code");
+    if (code == value.end() || !code->is_number_integer() ||
+        code->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+        code->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
+      throw WireError("an error value has no 32-bit \"code\"");
+    return ErrorValue{static_cast<std::int32_t>(code->get<std::int64_t>())};
+  }
   if (name == "object") {
     const auto id = value.find("id");
     if (id == value.end()) throw WireError("an object value has no \"id\"");

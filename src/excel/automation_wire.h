@@ -45,7 +45,8 @@ using ObjectToId = std::function<std::int64_t(const ObjectRef&)>;
 using IdToObject = std::function<ObjectRef(std::int64_t)>;
 
 // Value <-> JSON. Strings, bools, int32 and doubles are plain JSON (a double always carries a
-// fraction or exponent, an int32 never does); the rest are {"type": ...} objects.
+// fraction or exponent, an int32 never does); the rest are {"type": ...} objects: a date is
+// {"type": "date", "days": d} (VT_DATE's day number), a cell error {"type": "error", "code": 2042}.
 nlohmann::json encode(const Value& value, const ObjectToId& object_to_id);
 Value decode(const nlohmann::json& json, const IdToObject& id_to_object);
 

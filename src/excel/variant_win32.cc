@@ -1,6 +1,5 @@
 #include "excel/variant_win32.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -17,31 +16,8 @@ std::string hex(unsigned long code) {
   return text;
 }
 
-// Excel's cell errors travel as VT_ERROR with these codes; a cell shows them as these texts.
-std::string cell_error_text(SCODE code) {
-  struct CellError {
-    SCODE code;
-    const char* text;
-  };
-  static constexpr std::array<CellError, 13> errors{{
-      {static_cast<SCODE>(0x800A07D0), "#NULL!"},
-      {static_cast<SCODE>(0x800A07D7), "#DIV/0!"},
-      {static_cast<SCODE>(0x800A07DF), "#VALUE!"},
-      {static_cast<SCODE>(0x800A07E7), "#REF!"},
-      {static_cast<SCODE>(0x800A07ED), "#NAME?"},
-      {static_cast<SCODE>(0x800A07F4), "#NUM!"},
-      {static_cast<SCODE>(0x800A07FA), "#N/A"},
-      {static_cast<SCODE>(0x800A07FB), "#GETTING_DATA"},
-      {static_cast<SCODE>(0x800A07FD), "#SPILL!"},
-      {static_cast<SCODE>(0x800A07FE), "#CONNECT!"},
-      {static_cast<SCODE>(0x800A07FF), "#BLOCKED!"},
-      {static_cast<SCODE>(0x800A0800), "#UNKNOWN!"},
-      {static_cast<SCODE>(0x800A0801), "#FIELD!"},
-  }};
-  for (const CellError& error : errors)
-    if (error.code == code) return error.text;
-  return "#ERROR " + hex(static_cast<unsigned long>(code));
-}
+// Excel's cell errors travel as VT_ERROR with the code 0x800A0000 plus the error's number.
+constexpr SCODE cell_error_base = static_cast<SCODE>(0x800A0000);
 
 Value whole_number(long long number) {
   if (number >= std::numeric_limits<std::int32_t>::min() &&
@@ -196,6 +172,14 @@ void to_variant(const Value& value, VARIANT& out, const DispatchOf& dispatch_of)
         } else if constexpr (std::is_same_v<T, std::string>) {
           out.bstrVal = to_bstr(item);
           out.vt = VT_BSTR;
+        } else if constexpr (std::is_same_v<T, Date>) {
+          out.date = item.days;
+          out.vt = VT_DATE;
+        } else if constexpr (std::is_same_v<T, ErrorValue>) {
+          if (item.code < 0 || item.code > 0xFFFF)
+            throw Error("the cell error " + std::to_string(item.code) + " has no VT_ERROR code");
+          out.scode = cell_error_base + item.code;
+          out.vt = VT_ERROR;
         } else if constexpr (std::is_same_v<T, Array>) {
           out.parray = to_safearray(item, dispatch_of);
           out.vt = VT_ARRAY | VT_VARIANT;
@@ -254,7 +238,7 @@ Value from_variant(const VARIANT& in, const ObjectOf& object_of) {
     case VT_R8:
       return in.dblVal;
     case VT_DATE:
-      return in.date;
+      return Date{in.date};
     case VT_CY:
     case VT_DECIMAL:
       return as_double(in);
@@ -262,7 +246,10 @@ Value from_variant(const VARIANT& in, const ObjectOf& object_of) {
       return from_bstr(in.bstrVal);
     case VT_ERROR:
       if (in.scode == DISP_E_PARAMNOTFOUND) return Missing{};
-      return cell_error_text(in.scode);
+      if ((static_cast<unsigned long>(in.scode) & 0xFFFF0000) !=
+          static_cast<unsigned long>(cell_error_base))
+        throw Error("an answer is the error code " + hex(static_cast<unsigned long>(in.scode)));
+      return ErrorValue{static_cast<std::int32_t>(in.scode & 0xFFFF)};
     case VT_DISPATCH:
       if (in.pdispVal == nullptr) return ObjectRef{};
       return object_of(in.pdispVal);

@@ -63,13 +63,14 @@ using DispatchOf = std::function<IDispatch*(const ObjectRef&)>;
 // The object for a non-null dispatch pointer in a result; it takes its own reference.
 using ObjectOf = std::function<ObjectRef(IDispatch*)>;
 
-// Fills out, which must be empty, with value. Missing is VT_ERROR DISP_E_PARAMNOTFOUND, an array
-// a SAFEARRAY of VARIANT with bounds [1..rows][1..columns], Nothing a null VT_DISPATCH.
+// Fills out, which must be empty, with value. Missing is VT_ERROR DISP_E_PARAMNOTFOUND, a cell
+// error VT_ERROR 0x800A0000 plus its number, a Date VT_DATE, an array a SAFEARRAY of VARIANT with
+// bounds [1..rows][1..columns], Nothing a null VT_DISPATCH.
 void to_variant(const Value& value, VARIANT& out, const DispatchOf& dispatch_of);
 
-// The value of a VARIANT: references are followed; small integers are int32, other numbers,
-// currency and dates (as Excel's serial day number) double; a one- or two-dimensional array with
-// any lower bounds becomes an Array; Excel's cell errors become their texts ("#N/A").
+// The value of a VARIANT: references are followed; small integers are int32, other numbers and
+// currency double, VT_DATE a Date; a one- or two-dimensional array with any lower bounds becomes
+// an Array; Excel's cell errors (VT_ERROR 0x800A0000 plus the number) become ErrorValues.
 Value from_variant(const VARIANT& in, const ObjectOf& object_of);
 
 }  // namespace automation::com

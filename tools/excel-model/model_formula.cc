@@ -1,6 +1,6 @@
-// Texts put through Value are read the way Excel reads typed input. The formula check is a
-// small sketch of Excel's grammar: enough to tell a formula from a text that only looks like
-// one, not a full parser (see tools/excel-standin/README.md for what it leaves out).
+// The formula check for typed input: a small sketch of Excel's grammar, enough to tell a formula
+// from a text that only looks like one, not a full parser (see tools/excel-standin/README.md for
+// what it leaves out).
 #include <vector>
 
 #include "model_state.h"
@@ -31,15 +31,6 @@ std::size_t number_length(std::string_view text) {
     if (j > digits) i = j;
   }
   return i;
-}
-
-// A sign and a number, perhaps a percentage: Excel takes such input as a number, not a formula.
-bool is_signed_number(std::string_view text) {
-  text.remove_prefix(1);
-  const std::size_t length = number_length(text);
-  if (length == 0) return false;
-  text.remove_prefix(length);
-  return text.empty() || text == "%";
 }
 
 // References, names and function names: "A1", "$B$2:C3", "Tabelle1!A1", "SUMME", "Müller".
@@ -145,35 +136,6 @@ bool is_valid_formula(std::string_view formula) {
       return false;  // two operands in a row, or a character no formula holds here
     }
   }
-}
-
-CellValue typed_text(const std::string& text) {
-  std::string formula;
-  switch (text.empty() ? '\0' : text.front()) {
-    case '\0':
-      return std::monostate{};  // typing nothing leaves the cell empty
-    case '\'':
-      if (text.size() == 1) return std::monostate{};
-      return text.substr(1);
-    case '=':
-      formula = text;
-      break;
-    case '+':
-    case '-':
-      // Excel would store a number here; the stand-in keeps number texts as texts.
-      if (is_signed_number(text)) return text;
-      formula = "=" + text;
-      break;
-    case '@':
-      formula = "=" + text.substr(1);
-      break;
-    default:
-      return text;
-  }
-  if (!is_valid_formula(formula))
-    throw automation::Error("Application-defined or object-defined error: \"" + text +
-                            "\" is not a valid formula");
-  return Formula{formula};
 }
 
 }  // namespace excel_model

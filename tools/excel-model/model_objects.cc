@@ -6,7 +6,9 @@
 #include <limits>
 #include <span>
 
+#include "date_system.h"
 #include "model_state.h"
+#include "typed_input.h"
 
 namespace excel_model {
 namespace {
@@ -67,37 +69,59 @@ bool bool_arg(const Value& value, std::string_view what) {
 
 const std::string* string_arg(const Value& value) { return std::get_if<std::string>(&value.data); }
 
-Value to_value(const CellValue& value) {
+// What Range.Value (as_value2: Value2) gives for a cell: a number shown as a date comes as a
+// date through Value and as its serial through Value2; an error value as VT_ERROR.
+Value to_value(const Cell& cell, bool as_value2) {
   return std::visit(
-      [](const auto& item) -> Value {
+      [&cell, as_value2](const auto& item) -> Value {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, std::monostate>)
           return automation::Empty{};
         else if constexpr (std::is_same_v<T, Formula>)
           return item.text;
+        else if constexpr (std::is_same_v<T, CellError>)
+          return automation::ErrorValue{item.code};
+        else if constexpr (std::is_same_v<T, double>)
+          return !as_value2 && is_date_format(cell.format) ? date_value(item) : Value(item);
         else
           return item;
       },
-      value);
+      cell.value);
 }
 
-// What a value put into a cell becomes; only scalars fit in a cell.
-CellValue to_cell(const Value& value) {
+// What a value put into a cell becomes; only scalars fit in a cell, and texts are read as typed
+// input.
+TypedInput to_cell(const Value& value) {
   return std::visit(
-      [](const auto& item) -> CellValue {
+      [](const auto& item) -> TypedInput {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, automation::Empty> || std::is_same_v<T, automation::Null>) {
-          return std::monostate{};
+          return {};
         } else if constexpr (std::is_same_v<T, bool>) {
-          return item;
+          return {item};
         } else if constexpr (std::is_same_v<T, std::int32_t>) {
-          return static_cast<double>(item);
+          return {static_cast<double>(item)};
         } else if constexpr (std::is_same_v<T, double>) {
           if (!std::isfinite(item))
             throw Error("Invalid procedure call: a cell cannot hold " + std::to_string(item));
-          return item;
+          return {item};
+        } else if constexpr (std::is_same_v<T, automation::Date>) {
+          const std::optional<double> serial = serial_of_days(item.days);
+          if (!serial)
+            throw Error("Invalid procedure call: Excel's dates run from 1900 to 9999, not day " +
+                        std::to_string(item.days) + " of VT_DATE");
+          // A date put as a date gets a date format, as Excel gives it.
+          const double day = std::floor(*serial);
+          return {*serial, day == 0         ? formats::time_seconds
+                           : *serial == day ? formats::date
+                                            : formats::date_time};
+        } else if constexpr (std::is_same_v<T, automation::ErrorValue>) {
+          const CellError error{item.code};
+          if (!cell_error(cell_error_name(error)))
+            throw Error("Type mismatch: " + std::to_string(item.code) + " is not a cell error");
+          return {error};
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return typed_text(item);
+          return read_typed_input(item);
         } else if constexpr (std::is_same_v<T, automation::Missing>) {
           throw Error("Type mismatch: a missing argument cannot be a cell value");
         } else if constexpr (std::is_same_v<T, Array>) {
@@ -107,6 +131,17 @@ CellValue to_cell(const Value& value) {
         }
       },
       value.data);
+}
+
+// Stores an entry as typing it would: the value, the prefix, and the number format the input
+// brings, except that a date typed into a cell already shown as a date keeps the cell's format.
+void enter(Sheet& sheet, int row, int column, const TypedInput& input) {
+  set_value(sheet, row, column, input.value);
+  if (std::holds_alternative<std::monostate>(input.value)) return;
+  Cell& cell = sheet.cells[{row, column}];
+  cell.prefix = input.prefix;
+  if (!input.format.empty() && !(is_date_format(input.format) && is_date_format(cell.format)))
+    cell.format = input.format;
 }
 
 // Tables whose header row was written get Excel's header rules applied again.
@@ -266,15 +301,16 @@ class RangeObject : public Node {
  protected:
   std::string_view type() const override { return "Range"; }
   std::span<const Member> members() const override {
-    static constexpr Member table[] = {{"Value", get_put},      {"Value2", get_put},
-                                       {"Font", get_only},      {"Row", get_only},
-                                       {"Column", get_only},    {"Count", get_only},
-                                       {"Address", get_only},   {"End", get_only},
-                                       {"Item", get_only},      {"Delete", call_only},
-                                       {"Rows", get_only},      {"Columns", get_only},
-                                       {"Cells", get_only},     {"Offset", get_only},
-                                       {"Resize", get_only},    {"ClearContents", call_only},
-                                       {"Worksheet", get_only}, {"ListObject", get_only}};
+    static constexpr Member table[] = {{"Value", get_put},        {"Value2", get_put},
+                                       {"Font", get_only},        {"Row", get_only},
+                                       {"Column", get_only},      {"Count", get_only},
+                                       {"Address", get_only},     {"End", get_only},
+                                       {"Item", get_only},        {"Delete", call_only},
+                                       {"Rows", get_only},        {"Columns", get_only},
+                                       {"Cells", get_only},       {"Offset", get_only},
+                                       {"Resize", get_only},      {"ClearContents", call_only},
+                                       {"Worksheet", get_only},   {"ListObject", get_only},
+                                       {"NumberFormat", get_put}, {"PrefixCharacter", get_only}};
     return table;
   }
 
@@ -282,7 +318,7 @@ class RangeObject : public Node {
     const Args args = trimmed(raw);
     if (member == "Value" || member == "Value2") {
       arity(args, 0, 0, member);
-      return value();
+      return value(member == "Value2");
     }
     if (member == "Item") return item(args);
     if (member == "Address") return address(args);
@@ -306,6 +342,12 @@ class RangeObject : public Node {
     if (member == "Columns") return make<RangeObject>(context_, rect_, Mode::columns);
     if (member == "Cells") return make<RangeObject>(context_, rect_, Mode::cells);
     if (member == "Worksheet") return sheet_object(context_);
+    if (member == "NumberFormat") return number_format();
+    if (member == "PrefixCharacter") {
+      // The apostrophe of a text entered with it, as Excel keeps it; of the range's first cell.
+      const Cell* cell = cell_at(*context_.sheet, rect_.top, rect_.left);
+      return std::string(cell && cell->prefix ? "'" : "");
+    }
     if (member == "ListObject") {
       for (const auto& table : context_.sheet->tables)
         if (contains(table->range, Rect{rect_.top, rect_.left, rect_.top, rect_.left}))
@@ -316,8 +358,9 @@ class RangeObject : public Node {
   }
 
   void do_put(std::string_view member, const Value& value, const Args& args) override {
-    if (member != "Value" && member != "Value2") not_served(member);
     arity(trimmed(args), 0, 0, member);
+    if (member == "NumberFormat") return put_number_format(value);
+    if (member != "Value" && member != "Value2") not_served(member);
     if (const auto* array = std::get_if<Array>(&value.data))
       put_array(*array);
     else
@@ -336,7 +379,7 @@ class RangeObject : public Node {
     }
     if (member == "ClearContents") {
       arity(args, 0, 0, member);
-      put_scalar(std::monostate{});
+      put_scalar({});
       after_write(*context_.sheet, rect_);
       return true;
     }
@@ -344,11 +387,11 @@ class RangeObject : public Node {
   }
 
  private:
-  Value value() const {
+  Value value(bool as_value2) const {
     const Sheet& sheet = *context_.sheet;
     if (rect_.cells() == 1) {
-      const CellValue* value = value_at(sheet, rect_.top, rect_.left);
-      return value ? to_value(*value) : Value{automation::Empty{}};
+      const Cell* cell = cell_at(sheet, rect_.top, rect_.left);
+      return cell ? to_value(*cell, as_value2) : Value{automation::Empty{}};
     }
     if (rect_.cells() > max_cells_at_once)
       throw Error("Not enough memory: the stand-in does not read more than " +
@@ -360,16 +403,53 @@ class RangeObject : public Node {
     for (auto it = sheet.cells.lower_bound({rect_.top, 0});
          it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it) {
       const auto [row, column] = it->first;
-      if (column < rect_.left || column > rect_.right || !has_value(it->second)) continue;
+      if (column < rect_.left || column > rect_.right) continue;
       array.items[static_cast<std::size_t>(row - rect_.top) * array.columns +
-                  static_cast<std::size_t>(column - rect_.left)] = to_value(it->second.value);
+                  static_cast<std::size_t>(column - rect_.left)] = to_value(it->second, as_value2);
     }
     return array;
   }
 
-  void put_scalar(const CellValue& value) {
+  // The cells' number format when they share one, else Null, as Excel answers for a mix.
+  Value number_format() const {
+    const Sheet& sheet = *context_.sheet;
+    std::optional<std::string> shared;
+    long long seen = 0;
+    bool mixed = false;
+    for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+         it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it) {
+      if (it->first.second < rect_.left || it->first.second > rect_.right) continue;
+      ++seen;
+      mixed = mixed || (shared && *shared != it->second.format);
+      shared = it->second.format;
+    }
+    if (seen < rect_.cells()) {
+      mixed = mixed || (shared && !shared->empty());
+      shared = "";
+    }
+    if (mixed) return automation::Null{};
+    return shared->empty() ? std::string("General") : *shared;
+  }
+
+  void put_number_format(const Value& value) {
+    const std::string* format = string_arg(value);
+    if (format == nullptr) throw Error("Type mismatch: NumberFormat must be a text");
+    if (format->size() > 255)
+      throw Error(
+          "Unable to set the NumberFormat property of the Range class: a format has at "
+          "most 255 characters");
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not format more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    const std::string stored = same_name(*format, "General") ? "" : *format;
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column)
+        set_format(*context_.sheet, row, column, stored);
+  }
+
+  void put_scalar(const TypedInput& input) {
     Sheet& sheet = *context_.sheet;
-    if (std::holds_alternative<std::monostate>(value)) {
+    if (std::holds_alternative<std::monostate>(input.value)) {
       std::vector<CellKey> keys;
       for (auto it = sheet.cells.lower_bound({rect_.top, 0});
            it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
@@ -383,7 +463,7 @@ class RangeObject : public Node {
                   std::to_string(max_cells_at_once) + " cells at once");
     for (int row = rect_.top; row <= rect_.bottom; ++row)
       for (int column = rect_.left; column <= rect_.right; ++column)
-        set_value(sheet, row, column, value);
+        enter(sheet, row, column, input);
   }
 
   // Excel's rule: an array with one row (column) repeats down (across) the range; otherwise
@@ -394,10 +474,10 @@ class RangeObject : public Node {
     if (rect_.cells() > max_cells_at_once)
       throw Error("Not enough memory: the stand-in does not fill more than " +
                   std::to_string(max_cells_at_once) + " cells at once");
-    std::vector<CellValue> cells;
+    std::vector<TypedInput> cells;
     cells.reserve(array.items.size());
     for (const Value& item : array.items) cells.push_back(to_cell(item));  // all checked first
-    const CellValue not_available = std::string("#N/A");
+    const TypedInput beyond{not_available};
     for (int row = rect_.top; row <= rect_.bottom; ++row) {
       const auto i = static_cast<std::size_t>(row - rect_.top);
       for (int column = rect_.left; column <= rect_.right; ++column) {
@@ -405,8 +485,7 @@ class RangeObject : public Node {
         const std::size_t r = array.rows == 1 ? 0 : i;
         const std::size_t c = array.columns == 1 ? 0 : j;
         const bool inside = r < array.rows && c < array.columns;
-        set_value(*context_.sheet, row, column,
-                  inside ? cells[r * array.columns + c] : not_available);
+        enter(*context_.sheet, row, column, inside ? cells[r * array.columns + c] : beyond);
       }
     }
   }

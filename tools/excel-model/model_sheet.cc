@@ -73,6 +73,11 @@ void move_cells(Sheet& sheet, int from, int delta, int left, int right) {
   }
 }
 
+// Excel's cell errors and their numbers (the xlErr constants, CVErr's argument).
+constexpr std::pair<std::int32_t, std::string_view> cell_errors[] = {
+    {2000, "#NULL!"}, {2007, "#DIV/0!"}, {2015, "#VALUE!"}, {2023, "#REF!"},
+    {2029, "#NAME?"}, {2036, "#NUM!"},   {2042, "#N/A"}};
+
 const char* const shift_in_table =
     "This operation is not allowed. The operation is attempting to shift cells in a table on "
     "your worksheet.";
@@ -151,23 +156,38 @@ bool contains(const Rect& outer, const Rect& inner) {
 bool has_value(const Cell& cell) { return !std::holds_alternative<std::monostate>(cell.value); }
 
 const CellValue* value_at(const Sheet& sheet, int row, int column) {
-  const auto found = sheet.cells.find({row, column});
-  if (found == sheet.cells.end() || !has_value(found->second)) return nullptr;
-  return &found->second.value;
+  const Cell* cell = cell_at(sheet, row, column);
+  return cell && has_value(*cell) ? &cell->value : nullptr;
 }
+
+const Cell* cell_at(const Sheet& sheet, int row, int column) {
+  const auto found = sheet.cells.find({row, column});
+  return found == sheet.cells.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+// A cell without a value, bold or a number format is blank and not kept.
+void drop_if_blank(Sheet& sheet, std::map<CellKey, Cell>::iterator cell) {
+  if (!has_value(cell->second) && !cell->second.bold && cell->second.format.empty())
+    sheet.cells.erase(cell);
+}
+
+}  // namespace
 
 void set_value(Sheet& sheet, int row, int column, CellValue value) {
   const CellKey key{row, column};
   if (std::holds_alternative<std::monostate>(value)) {
     const auto found = sheet.cells.find(key);
     if (found == sheet.cells.end()) return;
-    if (found->second.bold)
-      found->second.value = std::monostate{};
-    else
-      sheet.cells.erase(found);
+    found->second.value = std::monostate{};
+    found->second.prefix = false;
+    drop_if_blank(sheet, found);
     return;
   }
-  sheet.cells[key].value = std::move(value);
+  Cell& cell = sheet.cells[key];
+  cell.value = std::move(value);
+  cell.prefix = false;
 }
 
 void set_bold(Sheet& sheet, int row, int column, bool bold) {
@@ -178,16 +198,33 @@ void set_bold(Sheet& sheet, int row, int column, bool bold) {
   }
   const auto found = sheet.cells.find(key);
   if (found == sheet.cells.end()) return;
-  if (has_value(found->second))
-    found->second.bold = false;
-  else
-    sheet.cells.erase(found);
+  found->second.bold = false;
+  drop_if_blank(sheet, found);
+}
+
+void set_format(Sheet& sheet, int row, int column, std::string format) {
+  const auto [found, added] = sheet.cells.try_emplace({row, column});
+  found->second.format = std::move(format);
+  drop_if_blank(sheet, found);
+}
+
+std::optional<CellError> cell_error(std::string_view name) {
+  for (const auto& [code, known] : cell_errors)
+    if (same_name(known, name)) return CellError{code};
+  return std::nullopt;
+}
+
+std::string cell_error_name(const CellError& error) {
+  for (const auto& [code, name] : cell_errors)
+    if (code == error.code) return std::string(name);
+  return "#ERROR " + std::to_string(error.code);
 }
 
 std::string header_text(const CellValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (const auto* formula = std::get_if<Formula>(&value)) return formula->text;
   if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "TRUE" : "FALSE";
+  if (const auto* error = std::get_if<CellError>(&value)) return cell_error_name(*error);
   if (const auto* number = std::get_if<double>(&value)) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.15g", *number);

@@ -55,18 +55,42 @@ Cell load_cell(const json& value, const std::string& where) {
   const json* content = &value;
   if (value.is_object()) {
     for (const auto& [key, item] : value.items())
-      if (key != "value" && key != "formula" && key != "bold")
+      if (key != "value" && key != "formula" && key != "error" && key != "bold" &&
+          key != "format" && key != "prefix")
         bad(where, "unknown cell field \"" + key + "\"");
     if (const json* bold = field(value, "bold")) {
       if (!bold->is_boolean()) bad(where, "\"bold\" must be true or false");
       cell.bold = bold->get<bool>();
     }
+    if (const json* format = field(value, "format")) {
+      if (!format->is_string() || format->get_ref<const std::string&>().size() > 255)
+        bad(where, "\"format\" must be a number format of at most 255 characters");
+      if (!same_name(format->get_ref<const std::string&>(), "General"))
+        cell.format = format->get<std::string>();
+    }
     content = field(value, "value");
-    if (const json* formula = field(value, "formula")) {
-      if (content != nullptr) bad(where, "a cell holds a value or a formula, not both");
+    const json* formula = field(value, "formula");
+    const json* error = field(value, "error");
+    if ((content != nullptr) + (formula != nullptr) + (error != nullptr) > 1)
+      bad(where, "a cell holds a value, a formula or an error, only one of them");
+    if (const json* prefix = field(value, "prefix")) {
+      if (!prefix->is_boolean()) bad(where, "\"prefix\" must be true or false");
+      if (prefix->get<bool>() && (content == nullptr || !content->is_string() ||
+                                  content->get_ref<const std::string&>().empty()))
+        bad(where, "only a text can have the prefix");
+      cell.prefix = prefix->get<bool>();
+    }
+    if (formula != nullptr) {
       if (!formula->is_string() || !is_valid_formula(formula->get_ref<const std::string&>()))
         bad(where, "\"formula\" must be a formula such as \"=1+2\"");
       cell.value = Formula{formula->get<std::string>()};
+      return cell;
+    }
+    if (error != nullptr) {
+      const std::optional<CellError> known =
+          error->is_string() ? cell_error(error->get_ref<const std::string&>()) : std::nullopt;
+      if (!known) bad(where, "\"error\" must be an error value such as \"#N/A\"");
+      cell.value = *known;
       return cell;
     }
   }
@@ -87,11 +111,15 @@ Cell load_cell(const json& value, const std::string& where) {
 json dump_cell(const Cell& cell) {
   json object = json::object();
   if (cell.bold) object["bold"] = true;
+  if (!cell.format.empty()) object["format"] = cell.format;
+  if (cell.prefix) object["prefix"] = true;
   std::visit(
       [&object](const auto& item) {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, Formula>)
           object["formula"] = item.text;
+        else if constexpr (std::is_same_v<T, CellError>)
+          object["error"] = cell_error_name(item);
         else if constexpr (!std::is_same_v<T, std::monostate>)
           object["value"] = item;
       },
@@ -141,7 +169,8 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
       if (!parse_cell(address, row, column)) bad(at, "\"" + address + "\" is not a cell address");
       if (sheet->cells.count({row, column}) != 0) bad(at, "cell " + address + " is given twice");
       Cell cell = load_cell(item, at + " cell " + address);
-      if (has_value(cell) || cell.bold) sheet->cells[{row, column}] = std::move(cell);
+      if (has_value(cell) || cell.bold || !cell.format.empty())
+        sheet->cells[{row, column}] = std::move(cell);
     }
   }
   if (tables != nullptr) {

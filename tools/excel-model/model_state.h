@@ -26,11 +26,24 @@ struct Formula {
   bool operator==(const Formula&) const = default;
 };
 
-using CellValue = std::variant<std::monostate, double, std::string, bool, Formula>;
+// An error value such as #N/A, by Excel's number for it (xlErrNA = 2042).
+struct CellError {
+  std::int32_t code = 0;
+  bool operator==(const CellError&) const = default;
+};
+
+// Excel's cell errors that typed input and a put can give, by name.
+std::optional<CellError> cell_error(std::string_view name);  // matched without regard to case
+std::string cell_error_name(const CellError& error);
+constexpr CellError not_available{2042};  // #N/A
+
+using CellValue = std::variant<std::monostate, double, std::string, bool, Formula, CellError>;
 
 struct Cell {
   CellValue value;
   bool bold = false;
+  std::string format;   // the number format; empty is "General"
+  bool prefix = false;  // a text entered with the apostrophe, Excel's PrefixCharacter
 };
 
 // A rectangle of cells, 1-based and inclusive.
@@ -115,14 +128,13 @@ bool contains(const Rect& outer, const Rect& inner);
 
 bool has_value(const Cell& cell);
 const CellValue* value_at(const Sheet& sheet, int row, int column);
+const Cell* cell_at(const Sheet& sheet, int row, int column);  // nullptr for a blank cell
+// A new value keeps the cell's number format and bold; it clears the text prefix.
 void set_value(Sheet& sheet, int row, int column, CellValue value);
 void set_bold(Sheet& sheet, int row, int column, bool bold);
+void set_format(Sheet& sheet, int row, int column, std::string format);  // "" is General
 std::string header_text(const CellValue& value);  // a value as Excel shows it in a header
 
-// What a text put through Value becomes, read like typed input: a leading apostrophe marks the
-// rest as text, a formula becomes a Formula, anything else stays the text it is. A text that
-// would be a formula but is not a valid one fails as Excel refuses it.
-CellValue typed_text(const std::string& text);
 bool is_valid_formula(std::string_view formula);  // formula begins with "="
 
 // Table names: valid per Excel's rules, unique in the workbook.

@@ -5,9 +5,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "model_state.h"
+#include "zip_archive.h"
 
 namespace excel_model {
 namespace {
@@ -21,6 +24,125 @@ void check(lxw_error error, const std::string& what) {
     throw std::runtime_error("saving the workbook: " + what + ": " + lxw_strerror(error));
 }
 
+// One format per mix of bold and number format that the cells use, as Excel keeps its styles.
+class Formats {
+ public:
+  explicit Formats(lxw_workbook* workbook) : workbook_(workbook) {}
+
+  lxw_format* of(const Cell& cell) {
+    if (!cell.bold && cell.format.empty()) return nullptr;
+    lxw_format*& format = formats_[{cell.bold, cell.format}];
+    if (format == nullptr) {
+      format = workbook_add_format(workbook_);
+      if (cell.bold) format_set_bold(format);
+      if (!cell.format.empty()) format_set_num_format(format, cell.format.c_str());
+    }
+    return format;
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<std::pair<bool, std::string>, lxw_format*> formats_;
+};
+
+// What libxlsxwriter cannot write, for the cells of one sheet file: error values (written as 0
+// first) and the quote prefix.
+struct Finish {
+  std::map<std::string, std::string> errors;  // cell reference, error name
+  std::vector<std::string> prefixed;          // cell references
+};
+
+// The opening tag of cell `ref` in a sheet's XML and where its element ends.
+struct CellElement {
+  std::size_t begin = 0;
+  std::size_t tag_end = 0;  // after the opening tag's '>'
+  std::size_t end = 0;      // after "</c>" or "/>"
+};
+
+CellElement find_cell(const std::string& xml, const std::string& ref) {
+  const std::size_t begin = xml.find("<c r=\"" + ref + "\"");
+  if (begin == std::string::npos)
+    throw std::runtime_error("saving the workbook: cell " + ref + " is missing in the file");
+  CellElement cell{begin, xml.find('>', begin) + 1, 0};
+  cell.end = xml[cell.tag_end - 2] == '/' ? cell.tag_end : xml.find("</c>", cell.tag_end) + 4;
+  return cell;
+}
+
+// The style index in a cell's opening tag, 0 when it has none.
+std::size_t style_of(const std::string& tag) {
+  const std::size_t at = tag.find(" s=\"");
+  return at == std::string::npos ? 0 : std::stoul(tag.substr(at + 4));
+}
+
+std::string with_style(const std::string& tag, std::size_t style) {
+  const std::size_t at = tag.find(" s=\"");
+  const std::string attribute = " s=\"" + std::to_string(style) + "\"";
+  if (at == std::string::npos)
+    return tag.substr(0, tag.find('"', 6) + 1) + attribute + tag.substr(tag.find('"', 6) + 1);
+  return tag.substr(0, at) + attribute + tag.substr(tag.find('"', at + 4) + 1);
+}
+
+// Adds to cellXfs a copy of each style that prefixed cells use, with Excel's quotePrefix, and
+// gives those cells the copy.
+void add_quote_prefix(std::string& styles, std::vector<std::string*> sheets,
+                      const std::vector<const Finish*>& finishes) {
+  const std::size_t list = styles.find("<cellXfs count=\"");
+  const std::size_t list_end = styles.find("</cellXfs>", list);
+  if (list == std::string::npos || list_end == std::string::npos)
+    throw std::runtime_error("saving the workbook: the styles have no cell formats");
+  std::vector<std::string> xfs;
+  for (std::size_t at = styles.find("<xf ", list); at < list_end; at = styles.find("<xf ", at)) {
+    const std::size_t tag_end = styles.find('>', at) + 1;
+    const std::size_t end =
+        styles[tag_end - 2] == '/' ? tag_end : styles.find("</xf>", tag_end) + 5;
+    xfs.push_back(styles.substr(at, end - at));
+    at = end;
+  }
+  std::map<std::size_t, std::size_t> copies;  // style, its copy with the prefix
+  std::string added;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    for (const std::string& ref : finishes[i]->prefixed) {
+      std::string& xml = *sheets[i];
+      const CellElement cell = find_cell(xml, ref);
+      const std::string tag = xml.substr(cell.begin, cell.tag_end - cell.begin);
+      const std::size_t style = style_of(tag);
+      if (style >= xfs.size()) throw std::runtime_error("saving the workbook: unknown style");
+      auto [copy, is_new] = copies.try_emplace(style, xfs.size() + copies.size());
+      if (is_new) added += "<xf quotePrefix=\"1\"" + xfs[style].substr(3);
+      xml.replace(cell.begin, cell.tag_end - cell.begin, with_style(tag, copy->second));
+    }
+  }
+  styles.insert(list_end, added);
+  const std::size_t count = list + std::string("<cellXfs count=\"").size();
+  styles.replace(count, styles.find('"', count) - count,
+                 std::to_string(xfs.size() + copies.size()));
+}
+
+// Puts the error values and the quote prefix into the saved file.
+void finish(const std::string& path, const std::vector<Finish>& finishes) {
+  standin::ZipEntries entries = standin::read_zip(path);
+  const auto entry = [&entries](const std::string& name) -> std::string& {
+    for (auto& [entry_name, content] : entries)
+      if (entry_name == name) return content;
+    throw std::runtime_error("saving the workbook: the file has no " + name);
+  };
+  std::vector<std::string*> sheets;
+  std::vector<const Finish*> pending;
+  for (std::size_t i = 0; i < finishes.size(); ++i) {
+    std::string& xml = entry("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+    for (const auto& [ref, name] : finishes[i].errors) {
+      const CellElement cell = find_cell(xml, ref);
+      std::string tag = xml.substr(cell.begin, cell.tag_end - cell.begin);
+      tag.insert(tag.size() - 1, " t=\"e\"");
+      xml.replace(cell.begin, cell.end - cell.begin, tag + "<v>" + name + "</v></c>");
+    }
+    sheets.push_back(&xml);
+    pending.push_back(&finishes[i]);
+  }
+  add_quote_prefix(entry("xl/styles.xml"), sheets, pending);
+  standin::write_zip(path, entries);
+}
+
 }  // namespace
 
 void save_xlsx(const nlohmann::json& state, const std::string& path) {
@@ -30,11 +152,13 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
 
   std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new(path.c_str()));
   if (!workbook) throw std::runtime_error("saving the workbook: cannot create " + path);
-  lxw_format* bold = workbook_add_format(workbook.get());
-  format_set_bold(bold);
+  Formats formats(workbook.get());
 
+  std::vector<Finish> finishes;  // per worksheet, in the order of the files
+  bool unfinished = false;
   for (const auto& sheet : source.sheets) {
     if (sheet->type != SheetType::worksheet) continue;
+    Finish& to_finish = finishes.emplace_back();
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook.get(), sheet->name.c_str());
     if (worksheet == nullptr)
       throw std::runtime_error("saving the workbook: cannot add the sheet " + sheet->name);
@@ -66,9 +190,15 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
     for (const auto& [key, cell] : sheet->cells) {
       const auto row = static_cast<lxw_row_t>(key.first - 1);
       const auto column = static_cast<lxw_col_t>(key.second - 1);
-      lxw_format* format = cell.bold ? bold : nullptr;
-      const std::string where = sheet->name + "!" + cell_name(key.first, key.second);
-      if (const auto* text = std::get_if<std::string>(&cell.value))
+      // A date is a number with a date format, in the file as in Excel.
+      lxw_format* format = formats.of(cell);
+      const std::string ref = cell_name(key.first, key.second);
+      const std::string where = sheet->name + "!" + ref;
+      if (cell.prefix) to_finish.prefixed.push_back(ref);
+      if (const auto* error = std::get_if<CellError>(&cell.value)) {
+        to_finish.errors[ref] = cell_error_name(*error);
+        check(worksheet_write_number(worksheet, row, column, 0, format), where);
+      } else if (const auto* text = std::get_if<std::string>(&cell.value))
         check(worksheet_write_string(worksheet, row, column, text->c_str(), format), where);
       else if (const auto* number = std::get_if<double>(&cell.value))
         check(worksheet_write_number(worksheet, row, column, *number, format), where);
@@ -80,6 +210,7 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
       else
         check(worksheet_write_blank(worksheet, row, column, format), where);
     }
+    unfinished = unfinished || !to_finish.errors.empty() || !to_finish.prefixed.empty();
   }
   const bool any_worksheet =
       std::any_of(source.sheets.begin(), source.sheets.end(),
@@ -88,6 +219,7 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
   if (!any_worksheet) workbook_add_worksheet(workbook.get(), nullptr);
   const lxw_error error = workbook_close(workbook.release());
   check(error, path);
+  if (unfinished) finish(path, finishes);
 }
 
 }  // namespace excel_model
