@@ -75,12 +75,23 @@ TEST(EndToEndWindows, NonAsciiFolderAndFileNames) {
 // Excel rejects calls while a cell is being edited or a dialog is open; the run waits for it.
 TEST(EndToEndWindows, BusyExcelIsWaitedFor) {
   const long long before_rows = calls_before_rows();
-  const char* const codes[] = {"0x8001010A", "0x80010001", "0x800AC472"};
-  for (const char* code : codes) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    const char* form;
+    long long after;
+  };
+  // Busy from the second row's first call, or from the start, where the member lookups meet it.
+  const Case cases[] = {
+      {"0x8001010A", "result", before_rows + 3},
+      {"0x80010001", "result", before_rows + 3},
+      {"0x800AC472", "excepinfo", before_rows + 3},
+      {"0x800AC472", "result", before_rows + 3},
+      {"0x800AC472", "result", 0},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(std::string(one.code) + " as " + one.form + " after " + std::to_string(one.after));
     json state = one_sheet();
-    // Busy from the second row's first call, for two seconds.
-    state["busy"] = {{"after", before_rows + 3}, {"seconds", 2}, {"code", code}};
+    state["busy"] = {{"after", one.after}, {"seconds", 2}, {"code", one.code}, {"form", one.form}};
     const Import run = import_valid(3, state);
     EXPECT_EQ(run.outcome.status, 0) << run.outcome.err;
     EXPECT_EQ(run.outcome.err, "");
