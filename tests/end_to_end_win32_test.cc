@@ -3,6 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "end_to_end_scenarios.h"
 
@@ -129,6 +133,137 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
                   "Fehler: r.\\.pdf ListRow\\.Range: Excel has gone away \\(0x800706BE\\)"));
 }
 
+// A folder tree made and removed through extended paths, which every Windows call takes beyond
+// MAX_PATH; std::filesystem's own calls stop there.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const std::filesystem::path& root) : path_(root.wstring()) {
+    while (path_.size() < 300) {
+      path_ += L"\\Ablage " + std::to_wstring(levels_.size() + 1) +
+               L" der Buchhaltung aus dem SharePoint-Ordner";
+      levels_.push_back(path_);
+      EXPECT_TRUE(CreateDirectoryW(extended(path_).c_str(), nullptr)) << GetLastError();
+    }
+  }
+  ~DeepFolder() {
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file)
+      DeleteFileW(extended(*file).c_str());
+    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level)
+      RemoveDirectoryW(extended(*level).c_str());
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }
+
+  // Writes bytes to the file name (UTF-16, as Windows takes it) in the deepest folder.
+  void write(const std::wstring& name, const std::string& bytes) {
+    const std::wstring file = path_ + L"\\" + name;
+    const HANDLE handle = CreateFileW(extended(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    files_.push_back(file);
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(handle);
+  }
+
+ private:
+  static std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+  std::wstring path_;
+  std::vector<std::wstring> levels_;
+  std::vector<std::wstring> files_;
+};
+
+// Deep OneDrive and SharePoint folders run past the 260 characters of MAX_PATH; the argument is
+// the folder as a user types it, without the extended form.
+TEST(EndToEndWindows, FoldersAndFilesBeyond260Characters) {
+  StandIn excel;
+  excel.start(one_sheet());
+  TempDir root;
+  DeepFolder folder(std::filesystem::absolute(root.path()));
+  ASSERT_GE(folder.path().size(), 300u);
+  folder.write(L"Rechnung 2024-017 Muster GmbH.pdf", valid_pdf);
+  folder.write(L"ohne Rechnung.pdf", no_xml_pdf);
+  const std::string folder_utf8 = automation::com::to_utf8(folder.path());
+  const Outcome outcome = run_process({importer, folder_utf8});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(sorted(lines_of(outcome.out)),
+            sorted({"OK: Rechnung 2024-017 Muster GmbH.pdf", "Keine ZUGFeRD: ohne Rechnung.pdf",
+                    "Import fertig"}));
+  auto table = zugferd_table(excel.dump());
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->size(), 3u);
+  std::sort(table->begin() + 1, table->end());
+  EXPECT_EQ(*table, Grid({header, valid_row_for("Rechnung 2024-017 Muster GmbH.pdf"),
+                          invalid("ohne Rechnung.pdf")}));
+}
+
+// Windows keeps names that are not valid UTF-16 (an unpaired surrogate); such a file is read by
+// its real name and shown with U+FFFD, and the files after it are read as well.
+TEST(EndToEndWindows, ANameThatIsNotValidUtf16CostsNoOtherFile) {
+  StandIn excel;
+  excel.start(one_sheet());
+  TempDir root;
+  const std::wstring broken = std::wstring(L"r") + wchar_t(0xD800) + L".pdf";
+  const HANDLE handle = CreateFileW((root.path() / broken).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  WriteFile(handle, valid_pdf.data(), static_cast<DWORD>(valid_pdf.size()), &written, nullptr);
+  CloseHandle(handle);
+  pdf_builder::write_file(root / "s.pdf", valid_pdf);
+  const Outcome outcome = run_process({importer, utf8_path(root.path())});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(sorted(lines_of(outcome.out)),
+            sorted({"OK: r\xEF\xBF\xBD.pdf", "OK: s.pdf", "Import fertig"}));
+  auto table = zugferd_table(excel.dump());
+  ASSERT_TRUE(table);
+  ASSERT_EQ(table->size(), 3u);
+  std::sort(table->begin() + 1, table->end());
+  EXPECT_EQ(*table, Grid({header, valid_row_for("r\xEF\xBF\xBD.pdf"), valid_row_for("s.pdf")}));
+}
+
+// The program in a console window of its own, as Explorer starts it; hidden as a scheduled task
+// or a macro's hidden shell starts it. Without the folder it ends at once, but for the key press.
+PROCESS_INFORMATION start_in_own_console(bool hidden) {
+  std::wstring line = automation::com::command_line_argument(
+      std::filesystem::absolute(automation::com::to_wide(importer)).wstring());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (hidden) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+  }
+  PROCESS_INFORMATION process{};
+  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                             nullptr, nullptr, &startup, &process))
+      << GetLastError();
+  CloseHandle(process.hThread);
+  return process;
+}
+
+TEST(EndToEndWindows, OnlyAVisibleWindowWaitsForAKey) {
+  const PROCESS_INFORMATION hidden = start_in_own_console(true);
+  ASSERT_NE(hidden.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(hidden.hProcess, 30'000), WAIT_OBJECT_0)
+      << "a hidden program waits for a key";
+  DWORD status = 0;
+  GetExitCodeProcess(hidden.hProcess, &status);
+  EXPECT_EQ(status, 2u);  // no folder given
+  TerminateProcess(hidden.hProcess, 1);
+  CloseHandle(hidden.hProcess);
+
+  const PROCESS_INFORMATION visible = start_in_own_console(false);
+  ASSERT_NE(visible.hProcess, nullptr);
+  EXPECT_EQ(WaitForSingleObject(visible.hProcess, 3'000), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "a window of its own closes before its lines could be read";
+  TerminateProcess(visible.hProcess, 1);
+  CloseHandle(visible.hProcess);
+}
+
 // ---------------------------------------------------------------------------------------------
 // excel-standin.exe register and unregister
 
@@ -181,6 +316,59 @@ TEST(StandinWindows, RegisterTakesOnlyAFreeProgIdAndUnregisterOnlyItsOwn) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, prog_id_clsid);
   EXPECT_EQ(standin.run({"register"}).status, 0);
   EXPECT_EQ(mapped_clsid(), own);
+}
+
+// A script reads `start`'s output through a pipe to its end; the server must not hold it open.
+TEST(StandinWindows, StartEndsItsOutputWhenItReturns) {
+  StandIn standin;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  std::wstring line =
+      automation::com::command_line_argument(
+          std::filesystem::absolute(automation::com::to_wide(EXCEL_STANDIN_BIN)).wstring()) +
+      L" start";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &process));
+  CloseHandle(write_end);
+  CloseHandle(process.hThread);
+
+  // Reads to the pipe's end, for at most 30 s.
+  std::string output;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr)) {
+      ended = GetLastError() == ERROR_BROKEN_PIPE;
+      break;
+    }
+    if (available == 0) {
+      Sleep(50);
+      continue;
+    }
+    char buffer[256];
+    DWORD read = 0;
+    if (ReadFile(read_end, buffer, sizeof buffer, &read, nullptr)) output.append(buffer, read);
+  }
+  CloseHandle(read_end);
+  EXPECT_TRUE(ended) << "the pipe stays open after start returned";
+  WaitForSingleObject(process.hProcess, 30'000);
+  DWORD status = 99;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(status, 0u) << output;
+  EXPECT_EQ(standin.run({"dump"}).status, 0) << "the server is not running";
+  EXPECT_EQ(standin.run({"stop"}).status, 0);
 }
 
 TEST(StandinWindows, CommandsReachTheRunningServer) {
