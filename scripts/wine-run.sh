@@ -28,10 +28,11 @@ fi
 # wait for them. Started here, from a program with no streams of ours, they hold none, and the
 # tests that follow within those 30 s find them running. wineserver fails when one runs already;
 # the lock keeps a test from starting its program before another test's wineboot has run.
+# Neither gets the lock's descriptor, which would hold the lock for as long as they run.
 (
   flock 9
-  if wineserver -p30 </dev/null >/dev/null 2>&1; then
-    wine wineboot </dev/null >/dev/null 2>&1 || true
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 exec wine "$@"

@@ -516,10 +516,10 @@ TEST_F(ComClient, FailuresNameTheMemberTheReasonAndTheCode) {
        "Range.Value: Application-defined error (0x800A03EC)"},
       {"only wCode, no description",
        [](const ReceivedCall&, VARIANT*, EXCEPINFO* info) {
-         info->wCode = 0xC472;
+         info->wCode = 9;
          return DISP_E_EXCEPTION;
        },
-       "Range.Value: the call failed (0x800AC472)"},
+       "Range.Value: the call failed (0x800A0009)"},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);

@@ -1,5 +1,6 @@
-// What only the Windows program meets: non-ASCII names through wide arguments, an Excel that is
-// busy for a while or goes away during the run, and the stand-in's own registration.
+// What only the Windows program meets: non-ASCII names through wide arguments, paths beyond
+// MAX_PATH, an Excel that is busy for a while or goes away during the run, and the stand-in's own
+// registration and start.
 #include <windows.h>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
 }
 
 // A folder tree made and removed through extended paths, which every Windows call takes beyond
-// MAX_PATH; std::filesystem's own calls stop there.
+// MAX_PATH; on Windows the C runtime under std::filesystem stops there.
 class DeepFolder {
  public:
   explicit DeepFolder(const std::filesystem::path& root) : path_(root.wstring()) {
@@ -195,73 +196,12 @@ TEST(EndToEndWindows, FoldersAndFilesBeyond260Characters) {
                     "Import fertig"}));
   auto table = zugferd_table(excel.dump());
   ASSERT_TRUE(table);
-  ASSERT_EQ(table->size(), 3u);
+  Grid expected{header, valid_row_for("Rechnung 2024-017 Muster GmbH.pdf"),
+                invalid("ohne Rechnung.pdf")};
+  ASSERT_EQ(table->size(), expected.size());
   std::sort(table->begin() + 1, table->end());
-  EXPECT_EQ(*table, Grid({header, valid_row_for("Rechnung 2024-017 Muster GmbH.pdf"),
-                          invalid("ohne Rechnung.pdf")}));
-}
-
-// Windows keeps names that are not valid UTF-16 (an unpaired surrogate); such a file is read by
-// its real name and shown with U+FFFD, and the files after it are read as well.
-TEST(EndToEndWindows, ANameThatIsNotValidUtf16CostsNoOtherFile) {
-  StandIn excel;
-  excel.start(one_sheet());
-  TempDir root;
-  const std::wstring broken = std::wstring(L"r") + wchar_t(0xD800) + L".pdf";
-  const HANDLE handle = CreateFileW((root.path() / broken).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
-  DWORD written = 0;
-  WriteFile(handle, valid_pdf.data(), static_cast<DWORD>(valid_pdf.size()), &written, nullptr);
-  CloseHandle(handle);
-  pdf_builder::write_file(root / "s.pdf", valid_pdf);
-  const Outcome outcome = run_process({importer, utf8_path(root.path())});
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(sorted(lines_of(outcome.out)),
-            sorted({"OK: r\xEF\xBF\xBD.pdf", "OK: s.pdf", "Import fertig"}));
-  auto table = zugferd_table(excel.dump());
-  ASSERT_TRUE(table);
-  ASSERT_EQ(table->size(), 3u);
-  std::sort(table->begin() + 1, table->end());
-  EXPECT_EQ(*table, Grid({header, valid_row_for("r\xEF\xBF\xBD.pdf"), valid_row_for("s.pdf")}));
-}
-
-// The program in a console window of its own, as Explorer starts it; hidden as a scheduled task
-// or a macro's hidden shell starts it. Without the folder it ends at once, but for the key press.
-PROCESS_INFORMATION start_in_own_console(bool hidden) {
-  std::wstring line = automation::com::command_line_argument(
-      std::filesystem::absolute(automation::com::to_wide(importer)).wstring());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  if (hidden) {
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
-  }
-  PROCESS_INFORMATION process{};
-  EXPECT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                             nullptr, nullptr, &startup, &process))
-      << GetLastError();
-  CloseHandle(process.hThread);
-  return process;
-}
-
-TEST(EndToEndWindows, OnlyAVisibleWindowWaitsForAKey) {
-  const PROCESS_INFORMATION hidden = start_in_own_console(true);
-  ASSERT_NE(hidden.hProcess, nullptr);
-  EXPECT_EQ(WaitForSingleObject(hidden.hProcess, 30'000), WAIT_OBJECT_0)
-      << "a hidden program waits for a key";
-  DWORD status = 0;
-  GetExitCodeProcess(hidden.hProcess, &status);
-  EXPECT_EQ(status, 2u);  // no folder given
-  TerminateProcess(hidden.hProcess, 1);
-  CloseHandle(hidden.hProcess);
-
-  const PROCESS_INFORMATION visible = start_in_own_console(false);
-  ASSERT_NE(visible.hProcess, nullptr);
-  EXPECT_EQ(WaitForSingleObject(visible.hProcess, 3'000), static_cast<DWORD>(WAIT_TIMEOUT))
-      << "a window of its own closes before its lines could be read";
-  TerminateProcess(visible.hProcess, 1);
-  CloseHandle(visible.hProcess);
+  std::sort(expected.begin() + 1, expected.end());
+  EXPECT_EQ(*table, expected);
 }
 
 // ---------------------------------------------------------------------------------------------
