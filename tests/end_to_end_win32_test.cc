@@ -261,6 +261,10 @@ TEST(StandinWindows, RegisterTakesOnlyAFreeProgIdAndUnregisterOnlyItsOwn) {
 // A script reads `start`'s output through a pipe to its end; the server must not hold it open.
 TEST(StandinWindows, StartEndsItsOutputWhenItReturns) {
   StandIn standin;
+  // Wine starts its session's desktop and COM processes for the first programs that need them,
+  // with their streams, and keeps them as long as the session: a stand-in before takes those.
+  standin.start();
+  ASSERT_EQ(standin.run({"stop"}).status, 0);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
