@@ -22,8 +22,17 @@ if [[ ! -f "$WINEPREFIX/.ready" ]]; then
     fi
   ) 9>"$WINEPREFIX.lock"
 fi
-# The prefix's wine server outlives the program; started by the program it would hold the
-# caller's output open, and CTest would wait for it. Started here it has no streams of ours and
-# stays 30 s after its last client, so the tests that follow find it running.
-wineserver -p30 </dev/null >/dev/null 2>&1 || true
+# The prefix's wine server and Wine's service processes (started with the first program that the
+# server sees) outlive the program; started by the program they would keep the caller's streams,
+# its standard error among them, until the server ends 30 s after its last client, and CTest would
+# wait for them. Started here, from a program with no streams of ours, they hold none, and the
+# tests that follow within those 30 s find them running. wineserver fails when one runs already;
+# the lock keeps a test from starting its program before another test's wineboot has run.
+# Neither gets the lock's descriptor, which would hold the lock for as long as they run.
+(
+  flock 9
+  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+    wine wineboot </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
 exec wine "$@"

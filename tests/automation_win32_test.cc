@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -514,18 +515,50 @@ TEST_F(ComClient, FailuresNameTheMemberTheReasonAndTheCode) {
          return DISP_E_EXCEPTION;
        },
        "Range.Value: Unable to set the Value property (0x800A03EC)"},
-      {"gone away after the call", fail_with(static_cast<HRESULT>(0x800706BA)),
-       "Range.Value: Excel has gone away (0x800706BA)"},
-      {"gone away during the call", fail_with(static_cast<HRESULT>(0x800706BE)),
-       "Range.Value: Excel has gone away (0x800706BE)"},
-      {"disconnected", fail_with(RPC_E_DISCONNECTED),
-       "Range.Value: Excel has gone away (0x80010108)"},
+      {"only wCode, filled in later",
+       [](const ReceivedCall&, VARIANT*, EXCEPINFO* info) {
+         info->pfnDeferredFillIn = [](EXCEPINFO* later) -> HRESULT {
+           later->wCode = 1004;
+           later->bstrDescription = SysAllocString(L"Application-defined error");
+           return S_OK;
+         };
+         return DISP_E_EXCEPTION;
+       },
+       "Range.Value: Application-defined error (0x800A03EC)"},
+      {"only wCode, no description",
+       [](const ReceivedCall&, VARIANT*, EXCEPINFO* info) {
+         info->wCode = 9;
+         return DISP_E_EXCEPTION;
+       },
+       "Range.Value: the call failed (0x800A0009)"},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
     FakeDispatch fake(L"Range");
     EXPECT_EQ(failure_of(fake, one.answer), one.expected);
     EXPECT_EQ(fake.refs, 1u);
+  }
+}
+
+// Each way COM says that the server process is gone, in the call that lost it or any later one.
+TEST_F(ComClient, ExcelGoneAwayIsSaidForEachCodeOfIt) {
+  const HRESULT codes[] = {static_cast<HRESULT>(0x800706BA), static_cast<HRESULT>(0x800706BE),
+                           static_cast<HRESULT>(0x800706BF), static_cast<HRESULT>(0x80010108),
+                           static_cast<HRESULT>(0x80010007), static_cast<HRESULT>(0x80010012),
+                           static_cast<HRESULT>(0x800401FD)};
+  for (const HRESULT code : codes) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    SCOPED_TRACE(hex);
+    FakeDispatch fake(L"Range");
+    EXPECT_EQ(failure_of(fake, fail_with(code)),
+              "Range.Value: Excel has gone away (" + std::string(hex) + ")");
+    // Named for the member lookup as well, which is where a new object meets it first.
+    FakeDispatch lookup(L"Range");
+    lookup.name_answer = [code] { return code; };
+    EXPECT_EQ(failure_of(lookup, nullptr),
+              "Range.Value: Excel has gone away (" + std::string(hex) + ")");
+    EXPECT_TRUE(waits_.empty()) << "a lost Excel is not waited for";
   }
 }
 
@@ -553,7 +586,7 @@ TEST_F(ComClient, ABusyExcelIsWaitedFor) {
   const std::vector<Case> cases = {
       {"call rejected", fail_with(RPC_E_CALL_REJECTED)},
       {"retry later", fail_with(RPC_E_SERVERCALL_RETRYLATER)},
-      {"cell being edited",
+      {"cell being edited, in EXCEPINFO",
        [](const ReceivedCall&, VARIANT*, EXCEPINFO* info) {
          info->pfnDeferredFillIn = [](EXCEPINFO* later) -> HRESULT {
            later->scode = static_cast<SCODE>(0x800AC472);
@@ -561,6 +594,12 @@ TEST_F(ComClient, ABusyExcelIsWaitedFor) {
          };
          return DISP_E_EXCEPTION;
        }},
+      {"cell being edited, in EXCEPINFO's wCode",
+       [](const ReceivedCall&, VARIANT*, EXCEPINFO* info) {
+         info->wCode = 0xC472;
+         return DISP_E_EXCEPTION;
+       }},
+      {"cell being edited, as the call's own result", fail_with(static_cast<HRESULT>(0x800AC472))},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
@@ -582,12 +621,16 @@ TEST_F(ComClient, ABusyExcelIsWaitedFor) {
 }
 
 TEST_F(ComClient, ABusyExcelIsWaitedForWhenAskedForMemberIds) {
-  FakeDispatch fake(L"Range");
-  int refused = 0;
-  fake.name_answer = [&refused] { return refused++ < 1 ? RPC_E_CALL_REJECTED : S_OK; };
-  com::wrap_dispatch(&fake)->put("Value", 1);
-  EXPECT_EQ(fake.calls.size(), 1u);
-  EXPECT_EQ(waits_.size(), 1u);
+  for (const HRESULT busy : {RPC_E_CALL_REJECTED, static_cast<HRESULT>(0x800AC472)}) {
+    SCOPED_TRACE(busy);
+    waits_.clear();
+    FakeDispatch fake(L"Range");
+    int refused = 0;
+    fake.name_answer = [&refused, busy] { return refused++ < 1 ? busy : S_OK; };
+    com::wrap_dispatch(&fake)->put("Value", 1);
+    EXPECT_EQ(fake.calls.size(), 1u);
+    EXPECT_EQ(waits_.size(), 1u);
+  }
 }
 
 TEST_F(ComClient, TheMemberLookupAndTheCallShareOneLimit) {

@@ -88,6 +88,29 @@ TEST(HandleStreambuf, AFailedWriteFailsTheStream) {
   CloseHandle(write_end);
 }
 
+TEST(KeyPress, NotAskedOfAProgramStartedHidden) {
+  struct Case {
+    DWORD flags;
+    WORD show;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {0, SW_HIDE, false},  // wShowWindow counts only with its flag
+      {STARTF_USESHOWWINDOW, SW_HIDE, true},
+      {STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES, SW_HIDE, true},
+      {STARTF_USESHOWWINDOW, SW_SHOWNORMAL, false},
+      {STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, false},  // minimised: still on the taskbar
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.flags) + " " + std::to_string(c.show));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = c.flags;
+    startup.wShowWindow = c.show;
+    EXPECT_EQ(started_hidden(startup), c.hidden);
+  }
+}
+
 TEST(Utf8Arguments, WideArgumentsBecomeUtf8) {
   std::wstring program = L"zugferd-import.exe";
   std::wstring folder = L"C:\\Rechnungen M\u00fcller \u20ac \U0001F600";

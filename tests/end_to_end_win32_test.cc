@@ -1,8 +1,13 @@
-// What only the Windows program meets: non-ASCII names through wide arguments, an Excel that is
-// busy for a while or goes away during the run, and the stand-in's own registration.
+// What only the Windows program meets: non-ASCII names through wide arguments, paths beyond
+// MAX_PATH, an Excel that is busy for a while or goes away during the run, and the stand-in's own
+// registration and start.
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "end_to_end_scenarios.h"
 #include "excel/active_object.h"
@@ -76,12 +81,23 @@ TEST(EndToEndWindows, NonAsciiFolderAndFileNames) {
 // Excel rejects calls while a cell is being edited or a dialog is open; the run waits for it.
 TEST(EndToEndWindows, BusyExcelIsWaitedFor) {
   const long long before_rows = calls_before_rows();
-  const char* const codes[] = {"0x8001010A", "0x80010001", "0x800AC472"};
-  for (const char* code : codes) {
-    SCOPED_TRACE(code);
+  struct Case {
+    const char* code;
+    const char* form;
+    long long after;
+  };
+  // Busy from the second row's first call, or from the start, where the member lookups meet it.
+  const Case cases[] = {
+      {"0x8001010A", "result", before_rows + 3},
+      {"0x80010001", "result", before_rows + 3},
+      {"0x800AC472", "excepinfo", before_rows + 3},
+      {"0x800AC472", "result", before_rows + 3},
+      {"0x800AC472", "result", 0},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(std::string(one.code) + " as " + one.form + " after " + std::to_string(one.after));
     json state = one_sheet();
-    // Busy from the second row's first call, for two seconds.
-    state["busy"] = {{"after", before_rows + 3}, {"seconds", 2}, {"code", code}};
+    state["busy"] = {{"after", one.after}, {"seconds", 2}, {"code", one.code}, {"form", one.form}};
     const Import run = import_valid(3, state);
     EXPECT_EQ(run.outcome.status, 0) << run.outcome.err;
     EXPECT_EQ(run.outcome.err, "");
@@ -117,6 +133,76 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
   EXPECT_THAT(lines[2],
               testing::MatchesRegex(
                   "Fehler: r.\\.pdf ListRow\\.Range: Excel has gone away \\(0x800706BE\\)"));
+}
+
+// A folder tree made and removed through extended paths, which every Windows call takes beyond
+// MAX_PATH; on Windows the C runtime under std::filesystem stops there.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const std::filesystem::path& root) : path_(root.wstring()) {
+    while (path_.size() < 300) {
+      path_ += L"\\Ablage " + std::to_wstring(levels_.size() + 1) +
+               L" der Buchhaltung aus dem SharePoint-Ordner";
+      levels_.push_back(path_);
+      EXPECT_TRUE(CreateDirectoryW(extended(path_).c_str(), nullptr)) << GetLastError();
+    }
+  }
+  ~DeepFolder() {
+    for (auto file = files_.rbegin(); file != files_.rend(); ++file)
+      DeleteFileW(extended(*file).c_str());
+    for (auto level = levels_.rbegin(); level != levels_.rend(); ++level)
+      RemoveDirectoryW(extended(*level).c_str());
+  }
+  DeepFolder(const DeepFolder&) = delete;
+  DeepFolder& operator=(const DeepFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }
+
+  // Writes bytes to the file name (UTF-16, as Windows takes it) in the deepest folder.
+  void write(const std::wstring& name, const std::string& bytes) {
+    const std::wstring file = path_ + L"\\" + name;
+    const HANDLE handle = CreateFileW(extended(file).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE) << GetLastError();
+    files_.push_back(file);
+    DWORD written = 0;
+    EXPECT_TRUE(
+        WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    CloseHandle(handle);
+  }
+
+ private:
+  static std::wstring extended(const std::wstring& path) { return L"\\\\?\\" + path; }
+
+  std::wstring path_;
+  std::vector<std::wstring> levels_;
+  std::vector<std::wstring> files_;
+};
+
+// Deep OneDrive and SharePoint folders run past the 260 characters of MAX_PATH; the argument is
+// the folder as a user types it, without the extended form.
+TEST(EndToEndWindows, FoldersAndFilesBeyond260Characters) {
+  StandIn excel;
+  excel.start(one_sheet());
+  TempDir root;
+  DeepFolder folder(std::filesystem::absolute(root.path()));
+  ASSERT_GE(folder.path().size(), 300u);
+  folder.write(L"Rechnung 2024-017 Muster GmbH.pdf", valid_pdf);
+  folder.write(L"ohne Rechnung.pdf", no_xml_pdf);
+  const std::string folder_utf8 = automation::com::to_utf8(folder.path());
+  const Outcome outcome = run_process({importer, folder_utf8});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(sorted(lines_of(outcome.out)),
+            sorted({"OK: Rechnung 2024-017 Muster GmbH.pdf", "Keine ZUGFeRD: ohne Rechnung.pdf",
+                    "Import fertig"}));
+  auto table = zugferd_table(excel.dump());
+  ASSERT_TRUE(table);
+  Grid expected{header, valid_row_for("Rechnung 2024-017 Muster GmbH.pdf"),
+                invalid("ohne Rechnung.pdf")};
+  ASSERT_EQ(table->size(), expected.size());
+  std::sort(table->begin() + 1, table->end());
+  std::sort(expected.begin() + 1, expected.end());
+  EXPECT_EQ(*table, expected);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,6 +257,63 @@ TEST(StandinWindows, RegisterTakesOnlyAFreeProgIdAndUnregisterOnlyItsOwn) {
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, prog_id_clsid);
   EXPECT_EQ(standin.run({"register"}).status, 0);
   EXPECT_EQ(mapped_clsid(), own);
+}
+
+// A script reads `start`'s output through a pipe to its end; the server must not hold it open.
+TEST(StandinWindows, StartEndsItsOutputWhenItReturns) {
+  StandIn standin;
+  // Wine starts its session's desktop and COM processes for the first programs that need them,
+  // with their streams, and keeps them as long as the session: a stand-in before takes those.
+  standin.start();
+  ASSERT_EQ(standin.run({"stop"}).status, 0);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  std::wstring line =
+      automation::com::command_line_argument(
+          std::filesystem::absolute(automation::com::to_wide(EXCEL_STANDIN_BIN)).wstring()) +
+      L" start";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                             nullptr, nullptr, &startup, &process));
+  CloseHandle(write_end);
+  CloseHandle(process.hThread);
+
+  // Reads to the pipe's end, for at most 30 s.
+  std::string output;
+  bool ended = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr)) {
+      ended = GetLastError() == ERROR_BROKEN_PIPE;
+      break;
+    }
+    if (available == 0) {
+      Sleep(50);
+      continue;
+    }
+    char buffer[256];
+    DWORD read = 0;
+    if (ReadFile(read_end, buffer, sizeof buffer, &read, nullptr)) output.append(buffer, read);
+  }
+  CloseHandle(read_end);
+  EXPECT_TRUE(ended) << "the pipe stays open after start returned";
+  WaitForSingleObject(process.hProcess, 30'000);
+  DWORD status = 99;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(status, 0u) << output;
+  EXPECT_EQ(standin.run({"dump"}).status, 0) << "the server is not running";
+  EXPECT_EQ(standin.run({"stop"}).status, 0);
 }
 
 TEST(StandinWindows, CommandsReachTheRunningServer) {

@@ -918,13 +918,19 @@ TEST(ExcelModelState, BusyAndQuitLoadBack) {
   state["busy"] = {{"after", 3}, {"seconds", 1.5}, {"code", "0x800ac472"}};
   state["quit"] = {{"after", 7}};
   const json dumped = excel_model::dump(*excel_model::load(state));
-  EXPECT_EQ(dumped["busy"],
-            json({{"after", 3}, {"seconds", 1.5}, {"code", "0x800AC472"}, {"rejected", 0}}));
+  EXPECT_EQ(dumped["busy"], json({{"after", 3},
+                                  {"seconds", 1.5},
+                                  {"code", "0x800AC472"},
+                                  {"form", "excepinfo"},
+                                  {"rejected", 0}}));
   EXPECT_EQ(dumped["quit"], json({{"after", 7}}));
   EXPECT_EQ(excel_model::dump(*excel_model::load(dumped)), dumped);
-  // Retry later is what a busy Excel answers when no code is chosen.
+  // Retry later is what a busy Excel answers when no code is chosen, as the call's result.
   state["busy"] = {{"seconds", 2}};
   EXPECT_EQ(excel_model::dump(*excel_model::load(state))["busy"]["code"], "0x8001010A");
+  EXPECT_EQ(excel_model::dump(*excel_model::load(state))["busy"]["form"], "result");
+  state["busy"] = {{"seconds", 2}, {"code", "0x800AC472"}, {"form", "result"}};
+  EXPECT_EQ(excel_model::dump(*excel_model::load(state))["busy"]["form"], "result");
 }
 
 TEST(ExcelModelState, NullMeansLeftOut) {
@@ -995,6 +1001,7 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
        {{"busy", {{"seconds", 2}, {"code", "0x80004005"}}}},
        "\"code\""},
       {"unknown busy field", {{"busy", {{"seconds", 2}, {"for", 1}}}}, "unknown busy field"},
+      {"busy in an unknown form", {{"busy", {{"seconds", 2}, {"form", "hresult"}}}}, "\"form\""},
       {"quit without a count", {{"quit", json::object()}}, "\"quit\""},
   };
   for (const Case& c : cases) {

@@ -121,8 +121,16 @@ bool HandleStreambuf::write_pending() {
   return written;
 }
 
+bool started_hidden(const STARTUPINFOW& startup) {
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 && startup.wShowWindow == SW_HIDE;
+}
+
 bool owns_console_window(const HandleStreambuf& out) {
   if (!out.is_console()) return false;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  if (started_hidden(startup)) return false;
   DWORD processes[2];
   return GetConsoleProcessList(processes, 2) == 1;
 }

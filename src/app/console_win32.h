@@ -41,9 +41,13 @@ class HandleStreambuf : public std::streambuf {
   std::string pending_;
 };
 
+// Whether the program was started with its window hidden (STARTF_USESHOWWINDOW with SW_HIDE: a
+// scheduled task, a macro's hidden shell), so that nobody sees its console.
+bool started_hidden(const STARTUPINFOW& startup);
+
 // Whether the program should wait for a key press before it ends: only when it has a console
-// window of its own (started from Explorer, a folder dropped onto it) and writes to it, never
-// when a shell started it or its output is redirected.
+// window of its own (started from Explorer, a folder dropped onto it) that a person can see, and
+// writes to it; never when a shell started it, its output is redirected or it was started hidden.
 bool owns_console_window(const HandleStreambuf& out);
 
 // Shows prompt on the console and waits until a key is pressed.

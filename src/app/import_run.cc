@@ -1,8 +1,8 @@
 #include "app/import_run.h"
 
 #include <stdexcept>
-#include <system_error>
 
+#include "app/folder_listing.h"
 #include "invoice/ignoring_case.h"
 #include "invoice/invoice_reader.h"
 #include "invoice/utf8_path.h"
@@ -38,20 +38,10 @@ void import_file(const PdfEntry& pdf, InvoiceTable& table, std::ostream& out) {
 }  // namespace
 
 std::vector<PdfEntry> list_pdfs(const fs::path& folder) {
-  const auto fail = [&](const std::error_code& error) {
-    throw std::runtime_error("cannot list folder \"" + path_to_utf8(folder) +
-                             "\": " + error.message());
-  };
-  std::error_code error;
-  fs::directory_iterator entry(folder, error);
-  if (error) fail(error);
   std::vector<PdfEntry> pdfs;
-  for (; entry != fs::directory_iterator(); entry.increment(error)) {
-    if (error) fail(error);
-    auto name = path_to_utf8(entry->path().filename());
-    if (ends_with_ignoring_case(name, ".pdf")) pdfs.push_back({entry->path(), std::move(name)});
-  }
-  if (error) fail(error);
+  for (auto& entry : list_folder(folder))
+    if (ends_with_ignoring_case(entry.name, ".pdf"))
+      pdfs.push_back({std::move(entry.path), std::move(entry.name)});
   return pdfs;
 }
 

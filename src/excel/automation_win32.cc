@@ -22,10 +22,17 @@ using namespace std::chrono_literals;
 // user's regional settings.
 constexpr LCID invoke_locale = 1033;
 
-// Codes seen when Excel has gone away: during the call that lost it, on every call after it, and
-// when the connection was closed.
-constexpr HRESULT rpc_call_failed = static_cast<HRESULT>(0x800706BE);
-constexpr HRESULT rpc_server_unavailable = static_cast<HRESULT>(0x800706BA);
+// Codes seen when Excel has gone away: during the call that lost it, on every call after it, when
+// the connection was closed, and the forms COM gives them while a process dies or after it died.
+constexpr HRESULT gone_away_codes[] = {
+    static_cast<HRESULT>(0x800706BA),  // RPC_S_SERVER_UNAVAILABLE
+    static_cast<HRESULT>(0x800706BE),  // RPC_S_CALL_FAILED
+    static_cast<HRESULT>(0x800706BF),  // RPC_S_CALL_FAILED_DNE
+    static_cast<HRESULT>(0x80010108),  // RPC_E_DISCONNECTED
+    static_cast<HRESULT>(0x80010007),  // RPC_E_SERVER_DIED
+    static_cast<HRESULT>(0x80010012),  // RPC_E_SERVER_DIED_DNE
+    static_cast<HRESULT>(0x800401FD),  // CO_E_OBJNOTCONNECTED
+};
 // What Excel answers while a cell is being edited; no message filter helps there.
 constexpr SCODE excel_busy_editing = static_cast<SCODE>(0x800AC472);
 
@@ -103,13 +110,13 @@ std::string own_wording(HRESULT code, std::string_view member) {
       return "Excel is not installed or not registered";
     case DISP_E_UNKNOWNNAME:
       return "Excel knows no member named " + std::string(member);
-    case rpc_call_failed:
-    case rpc_server_unavailable:
-    case RPC_E_DISCONNECTED:
-      return "Excel has gone away";
     default:
-      return {};
+      break;
   }
+  if (std::find(std::begin(gone_away_codes), std::end(gone_away_codes), code) !=
+      std::end(gone_away_codes))
+    return "Excel has gone away";
+  return {};
 }
 
 std::string trimmed(std::string text) {
@@ -130,13 +137,21 @@ struct ExceptionInfo : EXCEPINFO {
   ExceptionInfo& operator=(const ExceptionInfo&) = delete;
 };
 
+// The code an EXCEPINFO carries: its scode, or for a server that fills in only wCode, that code
+// as the HRESULT Visual Basic makes of it (FACILITY_CONTROL); 0 when it carries none.
+HRESULT exception_code(const EXCEPINFO& info) {
+  if (info.scode != 0) return info.scode;
+  if (info.wCode != 0) return static_cast<HRESULT>(0x800A0000u + info.wCode);
+  return 0;
+}
+
 // "what: [context: ]text (code)": the server's own description, else ours, else the system's.
 std::string describe(std::string_view what, std::string_view member, HRESULT result,
                      const EXCEPINFO* info, std::string_view context = {}) {
   HRESULT code = result;
   std::string text;
   if (result == DISP_E_EXCEPTION && info != nullptr) {
-    if (info->scode != 0) code = info->scode;
+    if (const HRESULT carried = exception_code(*info); carried != 0) code = carried;
     text = trimmed(from_bstr(info->bstrDescription));
   }
   if (text.empty()) text = own_wording(code, member);
@@ -148,9 +163,11 @@ std::string describe(std::string_view what, std::string_view member, HRESULT res
   return description + text + " (" + hex(code) + ")";
 }
 
+// Excel gives "a cell is being edited" inside EXCEPINFO or as the call's own result.
 bool is_busy(HRESULT result, const EXCEPINFO& info) {
   return result == RPC_E_CALL_REJECTED || result == RPC_E_SERVERCALL_RETRYLATER ||
-         (result == DISP_E_EXCEPTION && info.scode == excel_busy_editing);
+         result == excel_busy_editing ||
+         (result == DISP_E_EXCEPTION && exception_code(info) == excel_busy_editing);
 }
 
 // Makes one call, waiting while Excel is busy: such a call was never carried out, so asking

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "invoice/long_path_win32.h"
 #include "invoice/utf8_path.h"
 
 namespace {
@@ -20,12 +22,13 @@ namespace {
 }  // namespace
 
 RegularFile open_regular_file(const std::filesystem::path& path) {
+  const auto opened_path = long_path(path);
   // Windows does not open a folder as a file; it would only report that access was denied.
-  std::error_code error;
-  const auto kind = std::filesystem::status(path, error).type();
-  if (kind == std::filesystem::file_type::directory) fail(path, "is a folder, not a PDF file");
+  const DWORD attributes = GetFileAttributesW(opened_path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    fail(path, "is a folder, not a PDF file");
   RegularFile opened;
-  opened.file.reset(::_wfopen(path.c_str(), L"rb"));
+  opened.file.reset(::_wfopen(opened_path.c_str(), L"rb"));
   if (!opened.file) fail(path, std::generic_category().message(errno));
   struct _stat64 status {};
   if (::_fstat64(::_fileno(opened.file.get()), &status) != 0)

@@ -229,7 +229,7 @@ Busy load_busy(const json& value) {
   const std::string where = "busy";
   if (!value.is_object()) bad(where, "\"busy\" must be an object");
   for (const auto& [key, item] : value.items())
-    if (key != "after" && key != "seconds" && key != "code" && key != "rejected")
+    if (key != "after" && key != "seconds" && key != "code" && key != "form" && key != "rejected")
       bad(where, "unknown busy field \"" + key + "\"");
   Busy busy;
   busy.after = count_field(value, "after", 0, where);
@@ -246,6 +246,14 @@ Busy load_busy(const json& value) {
     if (known == std::end(busy_codes))
       bad(where, "\"code\" must be \"0x80010001\", \"0x8001010A\" or \"0x800AC472\"");
     busy.code = known->second;
+  }
+  // Excel answers "a cell is being edited" in EXCEPINFO; COM's own codes come as results.
+  busy.in_excepinfo = busy.code == 0x800AC472;
+  if (field(value, "form") != nullptr) {
+    const std::string form = text_field(value, "form", where);
+    if (form != "excepinfo" && form != "result")
+      bad(where, "\"form\" must be \"excepinfo\" or \"result\"");
+    busy.in_excepinfo = form == "excepinfo";
   }
   busy.rejected = count_field(value, "rejected", 0, where);
   return busy;
@@ -363,6 +371,7 @@ json dump(const Instance& instance) {
     state["busy"] = {{"after", busy.after},
                      {"seconds", busy.seconds},
                      {"code", code->first},
+                     {"form", busy.in_excepinfo ? "excepinfo" : "result"},
                      {"rejected", busy.rejected}};
   }
   if (instance.quit_after) state["quit"] = {{"after", *instance.quit_after}};

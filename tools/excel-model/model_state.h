@@ -96,11 +96,13 @@ struct Fault {
 
 // Served by the COM face only (the socket's wire has no busy answer): once `after` calls were
 // served, every call for `seconds` is answered with `code` and not carried out, as Excel does
-// while a cell is being edited or a dialog is open.
+// while a cell is being edited or a dialog is open. The code comes inside EXCEPINFO (the call
+// answering DISP_E_EXCEPTION) or as the call's own result.
 struct Busy {
   int after = 0;
   double seconds = 0;
   std::uint32_t code = 0x8001010A;  // RPC_E_SERVERCALL_RETRYLATER
+  bool in_excepinfo = false;        // default: only for 0x800AC472
   int rejected = 0;                 // calls answered as busy so far
 };
 

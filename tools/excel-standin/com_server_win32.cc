@@ -130,6 +130,8 @@ class Dispatch : public Counted<IDispatch> {
     if (application_ && _wcsicmp(names[0], command_member) == 0) {
       ids[0] = command_id;
     } else {
+      // A busy Excel refuses the lookup too; it has no EXCEPINFO, so the code is its result.
+      if (const HRESULT busy = busy_answer(nullptr); busy != S_OK) return busy;
       ++server_.lookups;
       std::optional<std::size_t> index;
       try {
@@ -201,7 +203,8 @@ class Dispatch : public Counted<IDispatch> {
   }
 
  private:
-  // A busy answer while the busy time lasts, else S_OK: the call was not carried out.
+  // A busy answer while the busy time lasts, else S_OK: the call was not carried out. Without
+  // info (a member lookup) the code is always the result.
   HRESULT busy_answer(EXCEPINFO* info) {
     excel_model::Instance& instance = *server_.instance;
     if (!instance.busy || instance.calls < instance.busy->after) return S_OK;
@@ -210,9 +213,11 @@ class Dispatch : public Counted<IDispatch> {
     if (now - *server_.busy_since >= std::chrono::duration<double>(instance.busy->seconds))
       return S_OK;
     ++instance.busy->rejected;
-    if (instance.busy->code == static_cast<std::uint32_t>(excel_busy_editing))
-      return fail(info, excel_busy_editing, "Excel is busy: a cell is being edited");
-    return static_cast<HRESULT>(instance.busy->code);
+    const auto code = static_cast<HRESULT>(instance.busy->code);
+    if (info == nullptr || !instance.busy->in_excepinfo) return code;
+    return fail(
+        info, code,
+        code == excel_busy_editing ? "Excel is busy: a cell is being edited" : "Excel is busy");
   }
 
   HRESULT command(const DISPPARAMS& params, VARIANT* result, EXCEPINFO* info) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -18,36 +17,17 @@
 #include "model_xlsx.h"
 #include "server_posix.h"
 #include "show.h"
+#include "standin_command.h"
 
 namespace {
 
 using nlohmann::json;
 namespace wire = automation::wire;
 
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using standin::CommandError;
 
-const char* const usage =
-    "usage: excel-standin start [STATE.json]   start in the background\n"
-    "       excel-standin run [STATE.json]     run in the foreground until stopped\n"
-    "       excel-standin dump                 print the running stand-in's state as JSON\n"
-    "       excel-standin show                 print the active workbook's first sheet\n"
-    "       excel-standin save FILE.xlsx       write its active workbook as an .xlsx file\n"
-    "       excel-standin stop                 stop it and wait until it is gone\n";
-
-json read_state(int argc, char** argv) {
-  if (argc < 3) return excel_model::default_state();
-  std::ifstream file(argv[2]);
-  if (!file) throw CommandError(std::string("cannot open the state file ") + argv[2]);
-  try {
-    return json::parse(file);
-  } catch (const json::exception& error) {
-    throw CommandError(std::string("the state file ") + argv[2] +
-                       " is not valid JSON: " + error.what());
-  }
-}
+const std::string usage = standin::usage(
+    "       excel-standin save FILE.xlsx       write its active workbook as an .xlsx file\n");
 
 // One request to the running stand-in over a fresh connection.
 struct Session {
@@ -146,7 +126,7 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     if ((command == "start" || command == "run") && argc <= 3) {
-      const json state = read_state(argc, argv);
+      const json state = standin::read_state_file(argc > 2 ? argv[2] : "");
       return command == "start" ? start(state) : run(state);
     }
     if (command == "dump" && argc == 2) {

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -17,40 +16,22 @@
 #include "excel_model.h"
 #include "registry_win32.h"
 #include "show.h"
+#include "standin_command.h"
 
 namespace {
 
 using nlohmann::json;
 namespace com = automation::com;
 
-class CommandError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using standin::CommandError;
 
-const char* const usage =
-    "usage: excel-standin start [STATE.json]   start in the background\n"
-    "       excel-standin run [STATE.json]     run in the foreground until stopped\n"
-    "       excel-standin dump                 print the running stand-in's state as JSON\n"
-    "       excel-standin show                 print the active workbook's first sheet\n"
-    "       excel-standin stop                 stop it and wait until it is gone\n"
+const std::string usage = standin::usage(
     "       excel-standin register             map Excel.Application to the stand-in\n"
-    "       excel-standin unregister           remove that mapping again\n";
+    "       excel-standin unregister           remove that mapping again\n");
 
 // How long `start` waits for the server to appear in the running object table.
 constexpr auto start_limit = std::chrono::seconds(30);
 constexpr auto stop_limit = std::chrono::seconds(10);
-
-json read_state(const std::vector<std::string>& args) {
-  if (args.size() < 3) return excel_model::default_state();
-  std::ifstream file(std::filesystem::path(com::to_wide(args[2])));
-  if (!file) throw CommandError("cannot open the state file " + args[2]);
-  try {
-    return json::parse(file);
-  } catch (const json::exception& error) {
-    throw CommandError("the state file " + args[2] + " is not valid JSON: " + error.what());
-  }
-}
 
 bool running() {
   try {
@@ -61,8 +42,55 @@ bool running() {
   }
 }
 
-// The server runs as a copy of this program with `run`, detached from this console and its
-// handles, so that whoever waits for this command's output does not wait for the server.
+// Handles that a started process receives: NUL as its standard handles, and nothing else.
+class NullStreams {
+ public:
+  NullStreams() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    null_ = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        &inherit, OPEN_EXISTING, 0, nullptr);
+    if (null_ == INVALID_HANDLE_VALUE) fail("cannot open NUL");
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    attributes_.resize(size);
+    startup_.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes_.data());
+    if (!InitializeProcThreadAttributeList(startup_.lpAttributeList, 1, 0, &size))
+      fail("cannot prepare the server's handles");
+    if (!UpdateProcThreadAttribute(startup_.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                   &null_, sizeof null_, nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(startup_.lpAttributeList);
+      fail("cannot prepare the server's handles");
+    }
+    startup_.StartupInfo.cb = sizeof startup_;
+    startup_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup_.StartupInfo.hStdInput = null_;
+    startup_.StartupInfo.hStdOutput = null_;
+    startup_.StartupInfo.hStdError = null_;
+  }
+  ~NullStreams() {
+    DeleteProcThreadAttributeList(startup_.lpAttributeList);
+    CloseHandle(null_);
+  }
+  NullStreams(const NullStreams&) = delete;
+  NullStreams& operator=(const NullStreams&) = delete;
+
+  STARTUPINFOW* startup() { return &startup_.StartupInfo; }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) {
+    const HRESULT code = HRESULT_FROM_WIN32(GetLastError());
+    if (null_ != INVALID_HANDLE_VALUE) CloseHandle(null_);
+    throw CommandError(what + ": " + com::system_message(code));
+  }
+
+  HANDLE null_ = INVALID_HANDLE_VALUE;
+  std::vector<char> attributes_;
+  STARTUPINFOEXW startup_{};
+};
+
+// The server runs as a copy of this program with `run`, detached from this console, with NUL as
+// its streams and no other handle of ours: a copy that kept our standard output (Wine hands it
+// over even without inheritance) would keep the pipe of whoever reads `start` open.
 int start(const std::vector<std::string>& args, const json& state) {
   excel_model::load(state);  // a broken state file fails here, where it can be told
   if (running()) throw CommandError("an Excel stand-in is already running");
@@ -73,12 +101,11 @@ int start(const std::vector<std::string>& args, const json& state) {
   if (args.size() > 2)
     line += L" " +
             com::command_line_argument(std::filesystem::absolute(com::to_wide(args[2])).wstring());
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  NullStreams streams;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE,
-                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &startup,
-                      &process))
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, TRUE,
+                      DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT,
+                      nullptr, nullptr, streams.startup(), &process))
     throw CommandError("cannot start the server: " +
                        com::system_message(HRESULT_FROM_WIN32(GetLastError())));
   CloseHandle(process.hThread);
@@ -128,7 +155,7 @@ int main_utf8(const std::vector<std::string>& args) {
   const std::string command = args.size() > 1 ? args[1] : "";
   try {
     if ((command == "start" || command == "run") && args.size() <= 3) {
-      const json state = read_state(args);
+      const json state = standin::read_state_file(args.size() > 2 ? args[2] : "");
       if (command == "start") return start(args, state);
       standin::serve_com(excel_model::load(state));
       return 0;
