@@ -3,40 +3,28 @@
 # GoogleTest; nlohmann-json is copied, being headers only) from Debian's source packages into a
 # cache folder outside the clone, keyed by source versions and toolchain, and points the stable
 # link <cache>/zugferd-import/mingw (read by cmake/mingw-w64.cmake) at it. With a warm cache it
-# only checks the key. Needs deb-src entries and the packages scripts/setup.sh windows installs.
+# only checks the key. Needs the packages scripts/setup.sh windows installs; the sources come
+# through scripts/debian-source.sh, qpdf and expat the same as the Linux build's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-recipe=3  # raise when the way the libraries are built changes, so every cache is rebuilt
+recipe=4  # raise when the way the libraries are built changes, so every cache is rebuilt
 triplet=x86_64-w64-mingw32
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/zugferd-import"
 mkdir -p "$cache"
 
-# The versions apt lists for source package $1, newest first.
-listed_versions() {
-  local sorted=() version i
-  while read -r version; do
-    for ((i = ${#sorted[@]}; i > 0; i--)); do
-      dpkg --compare-versions "${sorted[i - 1]}" ge "$version" && break
-      sorted[i]=${sorted[i - 1]}
-    done
-    sorted[i]=$version
-  done < <(apt-cache showsrc "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
-  ((${#sorted[@]})) || { echo "no source package $1 listed (deb-src entries missing?)" >&2; exit 1; }
-  printf '%s\n' "${sorted[@]}"
-}
 installed_version() { dpkg-query -W -f='${Version}' "$1"; }
 
 # One build at a time per user: other clones on this machine share the cache.
 exec 9>"$cache/.lock"
 flock 9
-expat_versions=$(listed_versions expat)
-# qpdf comes from the same source as the Linux build's.
-qpdf_source=$("$root/scripts/qpdf-source.sh" "$cache")
-jpeg_version=$(listed_versions libjpeg-turbo | head -1)
+# qpdf and expat come from the same sources as the Linux build's.
+qpdf_source=$("$root/scripts/debian-source.sh" "$cache" qpdf)
+expat_source=$("$root/scripts/debian-source.sh" "$cache" expat)
+jpeg_source=$("$root/scripts/debian-source.sh" "$cache" libjpeg-turbo)
 key_text="recipe $recipe
-expat $(echo $expat_versions)
 $(basename "$qpdf_source")
-libjpeg-turbo $jpeg_version
+$(basename "$expat_source")
+$(basename "$jpeg_source")
 googletest $(installed_version libgtest-dev)
 nlohmann-json $(installed_version nlohmann-json3-dev)
 zlib $(installed_version libz-mingw-w64-dev)
@@ -52,23 +40,6 @@ if [[ ! -f "$prefix/.complete" ]]; then
   mkdir -p "$work" "$prefix"
   cd "$work"
 
-  # The newest expat source listed may be gone from the archive (seen with 2.5.0-1+deb12u5:
-  # "404 Not Found"); then the newest one that downloads is built, e.g. 2.5.0-1+deb12u2, which
-  # has the fix for stack overflows on long entity chains.
-  expat_version=
-  for version in $expat_versions; do
-    if apt-get source -qq --download-only "expat=$version" >/dev/null 2>&1; then
-      expat_version=$version
-      break
-    fi
-    echo "expat $version does not download; trying an older one" >&2
-  done
-  [[ -n $expat_version ]] || { echo "no expat source downloads" >&2; exit 1; }
-  apt-get source -qq --download-only "libjpeg-turbo=$jpeg_version" >/dev/null
-  for dsc in *.dsc; do
-    dpkg-source --no-check -x "$dsc" >/dev/null
-  done
-
   common=(-G "Unix Makefiles" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
           -DZUGFERD_MINGW_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release
           -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib)
@@ -76,25 +47,22 @@ if [[ ! -f "$prefix/.complete" ]]; then
   quiet() { "$@" >"$work/last.log" 2>&1 || { cat "$work/last.log" >&2; exit 1; }; }
 
   # libjpeg for qpdf's DCT filter; plain C, no nasm.
-  quiet cmake -S libjpeg-turbo-* -B build-jpeg "${common[@]}" -DENABLE_SHARED=OFF \
+  jpeg_version=$(basename "$jpeg_source")
+  jpeg_version=${jpeg_version#libjpeg-turbo-}
+  jpeg_version=${jpeg_version#*:}
+  quiet cmake -S "$jpeg_source" -B build-jpeg "${common[@]}" -DENABLE_SHARED=OFF \
     -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
   quiet cmake --build build-jpeg --target jpeg-static -j"$jobs"
   install -d "$prefix/include" "$prefix/lib/pkgconfig"
   install -m644 build-jpeg/libjpeg.a "$prefix/lib/"
-  install -m644 build-jpeg/jconfig.h libjpeg-turbo-*/{jpeglib.h,jmorecfg.h,jerror.h} \
+  install -m644 build-jpeg/jconfig.h "$jpeg_source"/{jpeglib.h,jmorecfg.h,jerror.h} \
     "$prefix/include/"
   printf '%s\n' "prefix=$prefix" 'libdir=${prefix}/lib' 'includedir=${prefix}/include' \
-    'Name: libjpeg' 'Description: JPEG library' "Version: ${jpeg_version#*:}" \
+    'Name: libjpeg' 'Description: JPEG library' "Version: $jpeg_version" \
     'Libs: -L${libdir} -ljpeg' 'Cflags: -I${includedir}' >"$prefix/lib/pkgconfig/libjpeg.pc"
 
-  # expat: Debian's security patch tests "XML_DTD == 1", but the CMake template defines it empty.
-  sed -i 's/^#cmakedefine XML_DTD$/#cmakedefine XML_DTD 1/' expat-*/expat/expat_config.h.cmake
-  grep -q '^#cmakedefine XML_DTD 1$' expat-*/expat/expat_config.h.cmake
-  quiet cmake -S expat-*/expat -B build-expat "${common[@]}" -DEXPAT_SHARED_LIBS=OFF \
-    -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF \
-    -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF
-  quiet cmake --build build-expat -j"$jobs"
-  quiet cmake --install build-expat
+  "$root/scripts/build-expat.sh" "$expat_source" "$work" "$prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DZUGFERD_MINGW_PREFIX="$prefix"
 
   # qpdf, library only, with its own crypto. Its configure checks link "Advapi32", which a
   # case-sensitive file system does not find, so every check would fail silently.
@@ -125,7 +93,7 @@ if [[ ! -f "$prefix/.complete" ]]; then
   done
   cd "$cache"
   rm -rf "$work"
-  printf '%s\n' "$key_text" "expat built: $expat_version" >"$prefix/versions.txt"
+  printf '%s\n' "$key_text" >"$prefix/versions.txt"
   touch "$prefix/.complete"
 fi
 ln -sfn "$(basename "$prefix")" "$cache/mingw"

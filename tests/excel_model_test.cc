@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <unzip.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,7 @@
 #include "excel_states.h"
 #include "fails_with.h"
 #include "model_xlsx.h"
-#include "zip_archive.h"
+#include "run_process_posix.h"
 
 namespace {
 
@@ -1019,8 +1020,24 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
 
 // The entries of a .xlsx (a zip archive), inflated, by name.
 std::map<std::string, std::string> unzip(const std::string& path) {
-  const standin::ZipEntries entries = standin::read_zip(path);
-  return {entries.begin(), entries.end()};
+  std::map<std::string, std::string> entries;
+  const std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(path.c_str()), unzClose);
+  if (!zip) return entries;
+  for (int status = unzGoToFirstFile(zip.get()); status == UNZ_OK;
+       status = unzGoToNextFile(zip.get())) {
+    unz_file_info64 info{};
+    char name[1024] = {};
+    if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+            UNZ_OK ||
+        unzOpenCurrentFile(zip.get()) != UNZ_OK)
+      break;
+    std::string content(info.uncompressed_size, '\0');
+    const int read =
+        unzReadCurrentFile(zip.get(), content.data(), static_cast<unsigned>(content.size()));
+    unzCloseCurrentFile(zip.get());
+    if (read >= 0 && static_cast<std::size_t>(read) == content.size()) entries[name] = content;
+  }
+  return entries;
 }
 
 TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
@@ -1106,6 +1123,37 @@ TEST(ExcelModelXlsx, SavesTypedCellsAsExcelKeepsThem) {
   EXPECT_THAT(xf_of("G1"), testing::HasSubstr("fontId=\"1\""));  // still bold
   EXPECT_THAT(xf_of("E1"), testing::Not(testing::HasSubstr("quotePrefix")));
   EXPECT_NE(sheet.find("<c r=\"H1\" t=\"s\">"), std::string::npos);  // no prefix, no style
+}
+
+// What an import leaves, saved and opened by a reader of its own (openpyxl): the table, a text
+// with the prefix, a date, a number, an error value and a plain text.
+TEST(ExcelModelXlsx, SavedWorkbookOpensInAnIndependentReader) {
+  const json state = one_sheet({{"A1", {{"value", "Nr"}, {"bold", true}}},
+                                {"B1", "Datum"},
+                                {"C1", "Netto"},
+                                {"D1", "Datei"},
+                                {"A2", {{"value", "0815"}, {"prefix", true}}},
+                                {"B2", {{"value", 45366.0}, {"format", "yyyy-mm-dd"}}},
+                                {"C2", 119.5},
+                                {"D2", {{"error", "#N/A"}}},
+                                {"A3", "R-2"}},
+                               {{{"name", "ZUGFERD"}, {"range", "A1:D3"}}});
+  TempDir folder;
+  const std::string path = (folder / "register.xlsx").string();
+  excel_model::save_xlsx(state, path);
+  const Outcome read = run_process({"/usr/bin/python3", XLSX_CELLS_PY, path});
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out,
+            "Tabelle1 table ZUGFERD A1:D3\n"
+            "Tabelle1!A1 s Nr\n"
+            "Tabelle1!B1 s Datum\n"
+            "Tabelle1!C1 s Netto\n"
+            "Tabelle1!D1 s Datei\n"
+            "Tabelle1!A2 s 0815 prefix\n"
+            "Tabelle1!B2 d 2024-03-15T00:00:00\n"
+            "Tabelle1!C2 n 119.5\n"
+            "Tabelle1!D2 e #N/A\n"
+            "Tabelle1!A3 s R-2\n");
 }
 
 }  // namespace

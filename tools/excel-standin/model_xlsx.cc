@@ -2,7 +2,9 @@
 // Excel or LibreOffice.
 #include "model_xlsx.h"
 
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <map>
@@ -10,7 +12,6 @@
 #include <utility>
 
 #include "model_state.h"
-#include "zip_archive.h"
 
 namespace excel_model {
 namespace {
@@ -118,9 +119,69 @@ void add_quote_prefix(std::string& styles, std::vector<std::string*> sheets,
                  std::to_string(xfs.size() + copies.size()));
 }
 
+using ZipEntries = std::vector<std::pair<std::string, std::string>>;  // name, content, in order
+
+void check_zip(int status, const std::string& path) {
+  if (status != UNZ_OK)
+    throw std::runtime_error("saving the workbook: " + path + ": zip error " +
+                             std::to_string(status));
+}
+
+// The entries of the zip file that libxlsxwriter wrote, inflated, in their order.
+ZipEntries read_zip(const std::string& path) {
+  const std::unique_ptr<void, int (*)(unzFile)> zip(unzOpen64(path.c_str()), unzClose);
+  if (!zip) throw std::runtime_error("saving the workbook: cannot read back " + path);
+  ZipEntries entries;
+  for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
+       status = unzGoToNextFile(zip.get())) {
+    check_zip(status, path);
+    unz_file_info64 info{};
+    std::string name(1024, '\0');
+    check_zip(
+        unzGetCurrentFileInfo64(zip.get(), &info, name.data(), name.size(), nullptr, 0, nullptr, 0),
+        path);
+    name.resize(std::min<std::size_t>(info.size_filename, name.size()));
+    std::string content(info.uncompressed_size, '\0');
+    check_zip(unzOpenCurrentFile(zip.get()), path);
+    std::size_t done = 0;
+    while (done < content.size()) {
+      const std::size_t part = std::min<std::size_t>(content.size() - done, 1 << 30);
+      const int read =
+          unzReadCurrentFile(zip.get(), content.data() + done, static_cast<unsigned>(part));
+      if (read <= 0) check_zip(read < 0 ? read : UNZ_BADZIPFILE, path);
+      done += static_cast<std::size_t>(read);
+    }
+    check_zip(unzCloseCurrentFile(zip.get()), path);  // also checks the entry's CRC
+    entries.emplace_back(std::move(name), std::move(content));
+  }
+  return entries;
+}
+
+// Writes the entries deflated, as Excel does, with zip64 records where sizes need them.
+void write_zip(const std::string& path, const ZipEntries& entries) {
+  const std::unique_ptr<void, int (*)(zipFile)> zip(
+      zipOpen64(path.c_str(), APPEND_STATUS_CREATE),
+      [](zipFile file) { return zipClose(file, nullptr); });
+  if (!zip) throw std::runtime_error("saving the workbook: cannot write " + path);
+  for (const auto& [name, content] : entries) {
+    const zip_fileinfo info{};
+    check_zip(
+        zipOpenNewFileInZip64(zip.get(), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              Z_DEFLATED, Z_DEFAULT_COMPRESSION, content.size() >= 0xffffffffu),
+        path);
+    for (std::size_t done = 0; done < content.size();) {
+      const std::size_t part = std::min<std::size_t>(content.size() - done, 1 << 30);
+      check_zip(zipWriteInFileInZip(zip.get(), content.data() + done, static_cast<unsigned>(part)),
+                path);
+      done += part;
+    }
+    check_zip(zipCloseFileInZip(zip.get()), path);
+  }
+}
+
 // Puts the error values and the quote prefix into the saved file.
 void finish(const std::string& path, const std::vector<Finish>& finishes) {
-  standin::ZipEntries entries = standin::read_zip(path);
+  ZipEntries entries = read_zip(path);
   const auto entry = [&entries](const std::string& name) -> std::string& {
     for (auto& [entry_name, content] : entries)
       if (entry_name == name) return content;
@@ -140,7 +201,7 @@ void finish(const std::string& path, const std::vector<Finish>& finishes) {
     pending.push_back(&finishes[i]);
   }
   add_quote_prefix(entry("xl/styles.xml"), sheets, pending);
-  standin::write_zip(path, entries);
+  write_zip(path, entries);
 }
 
 }  // namespace
