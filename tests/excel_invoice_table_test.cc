@@ -286,7 +286,8 @@ TEST(ExcelInvoiceTable, OldRowsAreFoundAmongOtherTables) {
 }
 
 // A column that the user added to the table ("bezahlt") keeps what ListRows.Add left there, at
-// one call more per row; eleven values into twelve cells would give the twelfth #N/A.
+// one call more per row for the register's part of the row; eleven values into twelve cells
+// would give the twelfth #N/A.
 TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
   auto widened = header;
   widened.push_back("bezahlt");
@@ -304,8 +305,9 @@ TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
   EXPECT_EQ(excel.texts("L5"), Grid{{"Summe"}});
   std::vector<std::string> made;
   for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
-  EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "get Resize", "put Value",
-                                         "call Add", "get Range", "get Resize", "put Value"));
+  EXPECT_THAT(made,
+              testing::ElementsAre("call Add", "get Range", "get Range", "get NumberFormat",
+                                   "put Value", "call Add", "get Range", "get Range", "put Value"));
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
@@ -381,19 +383,27 @@ TEST(ExcelInvoiceTable, NewTableLeavesLinkSourceOut) {
             (Args{excel::xlSrcRange, add->args.at(1), automation::Missing{}, excel::xlYes}));
 }
 
-TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterOpen) {
+// The first row also reads the number formats that Excel gave it, once for the whole run.
+TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterTheFirst) {
   for (const bool new_table : {true, false}) {
     SCOPED_TRACE(new_table ? "new table" : "existing table");
     Excel excel(new_table ? excel_model::default_state() : filled_table(nlohmann::json::array()));
     excel.table.open();
-    excel.calls.clear();
+    const auto made = [&excel] {
+      std::vector<std::string> list;
+      for (const Call& call : excel.calls) list.push_back(call.kind + " " + call.name);
+      excel.calls.clear();
+      return list;
+    };
+    made();
     excel.table.add_row(row("R1"));
+    EXPECT_THAT(made(),
+                testing::ElementsAre("call Add", "get Range", "get NumberFormat", "put Value"));
     excel.table.add_row(row("R2"));
-    std::vector<std::string> made;
-    for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
-    EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
-                                           "get Range", "put Value"));
-    EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"R1"}, {"R2"}}));
+    excel.table.add_row(row("R3"));
+    EXPECT_THAT(made(), testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
+                                             "get Range", "put Value"));
+    EXPECT_EQ(excel.texts("A2:A4"), (Grid{{"R1"}, {"R2"}, {"R3"}}));
   }
 }
 
