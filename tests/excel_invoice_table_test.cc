@@ -34,10 +34,14 @@ using CallLog = std::vector<Call>;
 // outlives them all (it holds some of them in its arguments).
 class Recording : public automation::Object {
  public:
-  Recording(ObjectRef inner, CallLog& log) : inner_(std::move(inner)), log_(log) {}
+  // Members named in nothing answer Nothing, as Excel's HeaderRowRange does for a table whose
+  // header row is hidden.
+  Recording(ObjectRef inner, CallLog& log, const std::vector<std::string>& nothing)
+      : inner_(std::move(inner)), log_(log), nothing_(nothing) {}
 
   Value get(std::string_view name, const Args& args) override {
     log_.push_back({"get", std::string(name), args});
+    if (std::find(nothing_.begin(), nothing_.end(), name) != nothing_.end()) return ObjectRef{};
     return wrap(inner_->get(name, unwrap(args)));
   }
   void put(std::string_view name, const Value& value, const Args& args) override {
@@ -52,7 +56,7 @@ class Recording : public automation::Object {
  private:
   Value wrap(Value value) const {
     if (const auto* object = std::get_if<ObjectRef>(&value.data); object && *object)
-      return ObjectRef(std::make_shared<Recording>(*object, log_));
+      return ObjectRef(std::make_shared<Recording>(*object, log_, nothing_));
     return value;
   }
   // The model knows its own ranges only, as Excel does.
@@ -66,6 +70,7 @@ class Recording : public automation::Object {
 
   ObjectRef inner_;
   CallLog& log_;
+  const std::vector<std::string>& nothing_;
 };
 
 // One in-process Excel and the table under test attached to it, its calls logged.
@@ -76,7 +81,9 @@ struct Excel {
   std::shared_ptr<excel_model::Instance> instance;
   ObjectRef application;
   CallLog calls;
-  ExcelInvoiceTable table{[this] { return std::make_shared<Recording>(application, calls); }};
+  std::vector<std::string> nothing;  // members that answer Nothing
+  ExcelInvoiceTable table{
+      [this] { return std::make_shared<Recording>(application, calls, nothing); }};
 
   ObjectRef sheet() const {
     return as_object(
@@ -447,21 +454,54 @@ TEST(ExcelInvoiceTable, TextFormattedColumnsTakeTheValuesAsTheyAre) {
   EXPECT_EQ(excel.cells()["A3"], nlohmann::json({{"value", "0815"}, {"format", "@"}}));
 }
 
-TEST(ExcelInvoiceTable, ATableFormattedAsTextThroughoutCostsOneRead) {
-  auto state = zugferd_table_with(inserted(header, 3, "Notiz"));
-  nlohmann::json formats;
-  for (const auto& name : inserted(header, 3, "Notiz")) formats[name] = "@";
-  state["workbooks"][0]["sheets"][0]["tables"][0]["formats"] = formats;
-  Excel excel(state);
+// The formats are read no finer than needed: the row's, then each run's, then each cell's.
+TEST(ExcelInvoiceTable, FormatsAreReadOnlyAsFinelyAsNeeded) {
+  const auto spread = inserted(header, 7, "bezahlt");  // runs A:G and I:L
+  nlohmann::json everywhere;
+  for (const auto& name : spread) everywhere[name] = "@";
+  nlohmann::json first_run_and_iban = {{"IBAN", "@"}};
+  for (std::size_t i = 0; i < 7; ++i) first_run_and_iban[header[i]] = "@";
+  const struct {
+    const char* label;
+    nlohmann::json formats;
+    std::size_t reads;
+    nlohmann::json due;  // K2, Zahlungsziel
+  } cases[] = {
+      {"Text throughout: the row's format", everywhere, 1, {{"value", "12/2024"}, {"format", "@"}}},
+      {"Text in the first run and one cell of the second: the runs', then the second's cells",
+       first_run_and_iban,
+       1 + 2 + 4,
+       {{"value", "12/2024"}, {"prefix", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = zugferd_table_with(spread);
+    state["workbooks"][0]["sheets"][0]["tables"][0]["formats"] = c.formats;
+    Excel excel(state);
+    excel.table.open();
+    excel.calls.clear();
+    auto invoice = row("0815");
+    invoice.iban = "0042";
+    invoice.due = "12/2024";
+    excel.table.add_row(invoice);
+    std::size_t reads = 0;
+    for (const Call& call : excel.calls) reads += call.name == "NumberFormat";
+    EXPECT_EQ(reads, c.reads);
+    const auto stored = excel.cells();
+    EXPECT_EQ(stored["A2"], nlohmann::json({{"value", "0815"}, {"format", "@"}}));
+    EXPECT_EQ(stored["E2"], nlohmann::json({{"value", "1"}, {"format", "@"}}));
+    EXPECT_EQ(stored["J2"], nlohmann::json({{"value", "0042"}, {"format", "@"}}));
+    EXPECT_EQ(stored["K2"], c.due);
+  }
+}
+
+// A table whose header row is hidden has no HeaderRowRange: its values go by position.
+TEST(ExcelInvoiceTable, HiddenHeaderRowMeansByPosition) {
+  Excel excel(zugferd_table_with(inserted(header, 0, "Nr.")));
+  excel.nothing = {"HeaderRowRange"};
   excel.table.open();
-  excel.calls.clear();
-  excel.table.add_row(row("0815"));
-  std::size_t format_reads = 0;
-  for (const Call& call : excel.calls) format_reads += call.name == "NumberFormat";
-  EXPECT_EQ(format_reads, 1u);
-  EXPECT_EQ(excel.texts("A2:L2"), (Grid{{"0815", "2024-03-15", "S", "", "B", "1", "0.19", "1.19",
-                                         "EUR", "DE1", "", "0815.pdf"}}));
-  EXPECT_EQ(excel.cells()["F2"], nlohmann::json({{"value", "1"}, {"format", "@"}}));
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A2:L2"), Grid{inserted(cells(row("R1")), 11, "")});
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
