@@ -180,7 +180,8 @@ void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
     const auto& run = columns_.runs[i];
     automation::Array array{1, run.values.size(), {}};
     for (const auto value : run.values) {
-      // Excel keeps a text put into a Text-formatted cell as it is, unread, prefix and all.
+      // Excel keeps a text put into a Text-formatted cell as it is, unread: there the prefix
+      // would be needless at best, and whether Excel would show it is not documented.
       array.items.emplace_back((*text_cells_)[value] ? std::move(values[value])
                                                      : cell_input(std::move(values[value]),
                                                                   register_column_kinds[value]));
