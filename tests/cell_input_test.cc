@@ -65,9 +65,16 @@ TEST(CellInput, PrefixesWhatExcelWouldNotKeepAsTheSameValue) {
       {"march 15, 2024", pre, pre, pre},
       {"Fri, Mar 15, 2024", pre, pre, pre},
       {"SEPT 3", pre, pre, pre},
+      {"SEPT2", pre, pre, pre},  // a gene symbol: Excel makes 2 September of it
+      {"MARC1", pre, pre, pre},  // a month's name cut to four letters: 1 March
+      {"Marc 15", pre, pre, pre},
+      {"Octob 1, 2024", pre, pre, pre},
       {"3:00 PM", pre, pre, pre},
       {"10:30:15", pre, pre, pre},
       {"10 a", pre, pre, pre},
+      {"10:30 p", pre, pre, pre},
+      {"10:30:15.5", pre, pre, pre},
+      {"1:23.30", pre, pre, pre},
       {"2024-03-15 10:30", pre, pre, pre},
       // Booleans and error values.
       {"TRUE", pre, pre, pre},
@@ -106,6 +113,8 @@ TEST(CellInput, PrefixesWhatExcelWouldNotKeepAsTheSameValue) {
       {"3M", raw, raw, raw},
       {"12 Monkeys", raw, raw, raw},
       {"March", raw, raw, raw},
+      {"MARX1", raw, raw, raw},  // no month begins so
+      {"Ma 1", raw, raw, raw},   // two letters begin more than one
       {"May & Baker 2024", raw, raw, raw},
       {"Tel. 030 1234567", raw, raw, raw},
       {"0815.pdf", raw, raw, raw},

@@ -138,6 +138,86 @@ TEST(EndToEnd, Scenarios) {
   for (const Scenario& s : scenarios) check_scenario(s);
 }
 
+std::vector<std::string> inserted(std::vector<std::string> row, std::size_t at,
+                                  const std::string& cell) {
+  row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), cell);
+  return row;
+}
+
+// Registers shaped by their users: values land under their own headers, the user's columns and
+// row 1 stay as they were, and a column formatted as Text holds each value exactly as stated.
+TEST(EndToEnd, TablesTheirUsersChanged) {
+  auto moved = header;
+  moved.pop_back();
+  moved.insert(moved.begin(), "Datei");
+  auto moved_row = valid_row;
+  moved_row.pop_back();
+  moved_row.insert(moved_row.begin(), "a.pdf");
+  auto renamed = inserted(header, 0, "Nr.");
+  renamed[2] = "Rechnungsdatum";
+  // The register at A3, below a note and a number in row 1, whose A1 is empty.
+  json below_notes = one_sheet({{"B1", "Notiz"}, {"F1", 42}, {"A4", "alt"}},
+                               {{{"name", "ZUGFERD"}, {"range", "A3:K4"}}});
+  for (std::size_t i = 0; i < header.size(); ++i)
+    below_notes["workbooks"][0]["sheets"][0]["cells"][std::string(1, 'A' + i) + "3"] = header[i];
+  // Rechnungsnummer, Lieferant and Kunde formatted as Text, as the table keeps them for new rows.
+  json text_columns = zugferd_table_with(header);
+  text_columns["workbooks"][0]["sheets"][0]["tables"][0]["formats"] = {
+      {"Rechnungsnummer", "@"}, {"Lieferant", "@"}, {"Kunde", "@"}};
+  const std::string hyperlink = "=HYPERLINK(\"http://x.example/?q=1\",\"Klick\")";
+  const auto text_pdf = make_pdf(
+      {attachment("factur-x.xml",
+                  pdf_builder::cii_xml({.nr = "0815", .seller = hyperlink, .buyer = "'t Hoff"}))});
+  auto text_row = valid_row;
+  text_row[0] = "0815";
+  text_row[2] = hyperlink;
+  text_row[3] = "'t Hoff";
+  const auto valid_file = std::vector<std::pair<std::string, std::string>>{{"a.pdf", valid_pdf}};
+  const std::vector<std::string> ok = {"OK: a.pdf", "Import fertig"};
+  const Scenario scenarios[] = {
+      {"a column inserted between Brutto and W\u00e4hrung",
+       zugferd_table_with(inserted(header, 7, "bezahlt")), valid_file, ok, 0,
+       Grid{inserted(header, 7, "bezahlt"), inserted(valid_row, 7, "")}},
+      {"Datei moved to the front", zugferd_table_with(moved), valid_file, ok, 0,
+       Grid{moved, moved_row}},
+      {"a column of the user's before ours", zugferd_table_with(inserted(header, 0, "Nr.")),
+       valid_file, ok, 0, Grid{inserted(header, 0, "Nr."), inserted(valid_row, 0, "")}},
+      {"a renamed header: by position from the first column, as always",
+       zugferd_table_with(renamed), valid_file, ok, 0, Grid{renamed, inserted(valid_row, 11, "")}},
+      {"row 1 with the user's values and A1 empty stays", below_notes, valid_file, ok, 0,
+       Grid{header, valid_row}},
+      {"columns formatted as Text",
+       text_columns,
+       {{"t.pdf", text_pdf}},
+       {"OK: t.pdf", "Import fertig"},
+       0,
+       Grid{header,
+            [&] {
+              auto row = text_row;
+              row.back() = "t.pdf";
+              return row;
+            }()}},
+  };
+  for (const Scenario& s : scenarios) {
+    json dumped;
+    check_scenario(s, &dumped);
+    const auto& cells = dumped["workbooks"][0]["sheets"][0]["cells"];
+    if (s.state == below_notes) {
+      EXPECT_EQ(cells.value("B1", json()), "Notiz");
+      EXPECT_EQ(cells.value("F1", json()), 42.0);
+      for (const char* empty : {"A1", "C1", "K1"}) EXPECT_FALSE(cells.contains(empty)) << empty;
+    }
+    if (s.state == text_columns) {
+      // Exactly the stated texts, no prefix, and the Text format kept.
+      for (const auto& [address, text] :
+           {std::pair{"A2", "0815"}, std::pair{"C2", hyperlink.c_str()},
+            std::pair{"D2", "'t Hoff"}})
+        EXPECT_EQ(cells.value(address, json()), json({{"value", text}, {"format", "@"}}))
+            << address;
+    }
+  }
+}
+
 // Invoices whose values Excel would read as numbers, dates, booleans or error values: each lands
 // as the text the invoice states; amounts and ISO dates land as numbers and dates.
 TEST(EndToEnd, ValuesExcelWouldChangeLandAsTheInvoiceStatesThem) {
@@ -180,8 +260,9 @@ TEST(EndToEnd, ValuesExcelWouldChangeLandAsTheInvoiceStatesThem) {
 }
 
 // Every call crosses to another process, so a row after the first costs exactly three:
-// ListRows.Add, the new row's Range and its Value; in a table that the user widened, one more to
-// narrow the range to the register's columns. The stand-in counts the calls it serves.
+// ListRows.Add, the new row's Range and its Value, also with the register's columns reordered.
+// Where the user's columns stand beside or between them, each run of the register's adjacent
+// columns costs its own Range and Value. The stand-in counts the calls it serves.
 TEST(EndToEnd, ThreeCallsPerRowAfterTheFirst) {
   const auto calls_importing = [](const json& state, int files) {
     StandIn excel;
@@ -193,8 +274,14 @@ TEST(EndToEnd, ThreeCallsPerRowAfterTheFirst) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     return excel.dump().value("calls", -1LL);
   };
+  auto moved = header;
+  std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());  // Datei first
   for (const auto& [label, state, per_row] :
-       {std::tuple{"eleven columns", one_sheet(), 3}, std::tuple{"widened", widened_table(), 4}}) {
+       {std::tuple{"eleven columns", one_sheet(), 3},
+        std::tuple{"Datei moved to the front", zugferd_table_with(moved), 3},
+        std::tuple{"widened", widened_table(), 4},
+        std::tuple{"a column in the middle", zugferd_table_with(inserted(header, 7, "bezahlt")),
+                   6}}) {
     SCOPED_TRACE(label);
     const long long one = calls_importing(state, 1);
     const long long five = calls_importing(state, 5);

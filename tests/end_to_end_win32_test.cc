@@ -48,11 +48,13 @@ Import import_valid(int files, const json& state) {
   return result;
 }
 
-// The calls a run makes on a fresh sheet before its first row is added.
+// The calls a run makes on a fresh sheet before its first row is added. That row costs four
+// (it also reads the number formats Excel gave it), every later one three.
+constexpr long long first_row_calls = 4;
 long long calls_before_rows() {
   const Import one = import_valid(1, one_sheet());
   EXPECT_EQ(one.outcome.status, 0) << one.outcome.err;
-  return one.dumped.value("calls", 0LL) - 3;
+  return one.dumped.value("calls", 0LL) - first_row_calls;
 }
 
 // Member ids and type information cross processes too; the client keeps them per type, so rows
@@ -88,10 +90,10 @@ TEST(EndToEndWindows, BusyExcelIsWaitedFor) {
   };
   // Busy from the second row's first call, or from the start, where the member lookups meet it.
   const Case cases[] = {
-      {"0x8001010A", "result", before_rows + 3},
-      {"0x80010001", "result", before_rows + 3},
-      {"0x800AC472", "excepinfo", before_rows + 3},
-      {"0x800AC472", "result", before_rows + 3},
+      {"0x8001010A", "result", before_rows + first_row_calls},
+      {"0x80010001", "result", before_rows + first_row_calls},
+      {"0x800AC472", "excepinfo", before_rows + first_row_calls},
+      {"0x800AC472", "result", before_rows + first_row_calls},
       {"0x800AC472", "result", 0},
   };
   for (const Case& one : cases) {
@@ -119,7 +121,7 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
   const long long before_rows = calls_before_rows();
   json state = one_sheet();
   // Gone in the middle of the third row: its row was added, its values not written.
-  state["quit"] = {{"after", before_rows + 2 * 3 + 1}};
+  state["quit"] = {{"after", before_rows + first_row_calls + 3 + 1}};
   const Import run = import_valid(4, state);
   EXPECT_NE(run.outcome.status, 0);
   EXPECT_THAT(run.outcome.err, testing::HasSubstr("Excel has gone away"));

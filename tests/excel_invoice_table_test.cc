@@ -34,10 +34,14 @@ using CallLog = std::vector<Call>;
 // outlives them all (it holds some of them in its arguments).
 class Recording : public automation::Object {
  public:
-  Recording(ObjectRef inner, CallLog& log) : inner_(std::move(inner)), log_(log) {}
+  // Members named in nothing answer Nothing, as Excel's HeaderRowRange does for a table whose
+  // header row is hidden.
+  Recording(ObjectRef inner, CallLog& log, const std::vector<std::string>& nothing)
+      : inner_(std::move(inner)), log_(log), nothing_(nothing) {}
 
   Value get(std::string_view name, const Args& args) override {
     log_.push_back({"get", std::string(name), args});
+    if (std::find(nothing_.begin(), nothing_.end(), name) != nothing_.end()) return ObjectRef{};
     return wrap(inner_->get(name, unwrap(args)));
   }
   void put(std::string_view name, const Value& value, const Args& args) override {
@@ -52,7 +56,7 @@ class Recording : public automation::Object {
  private:
   Value wrap(Value value) const {
     if (const auto* object = std::get_if<ObjectRef>(&value.data); object && *object)
-      return ObjectRef(std::make_shared<Recording>(*object, log_));
+      return ObjectRef(std::make_shared<Recording>(*object, log_, nothing_));
     return value;
   }
   // The model knows its own ranges only, as Excel does.
@@ -66,6 +70,7 @@ class Recording : public automation::Object {
 
   ObjectRef inner_;
   CallLog& log_;
+  const std::vector<std::string>& nothing_;
 };
 
 // One in-process Excel and the table under test attached to it, its calls logged.
@@ -76,7 +81,9 @@ struct Excel {
   std::shared_ptr<excel_model::Instance> instance;
   ObjectRef application;
   CallLog calls;
-  ExcelInvoiceTable table{[this] { return std::make_shared<Recording>(application, calls); }};
+  std::vector<std::string> nothing;  // members that answer Nothing
+  ExcelInvoiceTable table{
+      [this] { return std::make_shared<Recording>(application, calls, nothing); }};
 
   ObjectRef sheet() const {
     return as_object(
@@ -286,7 +293,8 @@ TEST(ExcelInvoiceTable, OldRowsAreFoundAmongOtherTables) {
 }
 
 // A column that the user added to the table ("bezahlt") keeps what ListRows.Add left there, at
-// one call more per row; eleven values into twelve cells would give the twelfth #N/A.
+// one call more per row for the register's part of the row; eleven values into twelve cells
+// would give the twelfth #N/A.
 TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
   auto widened = header;
   widened.push_back("bezahlt");
@@ -304,8 +312,196 @@ TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
   EXPECT_EQ(excel.texts("L5"), Grid{{"Summe"}});
   std::vector<std::string> made;
   for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
-  EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "get Resize", "put Value",
-                                         "call Add", "get Range", "get Resize", "put Value"));
+  EXPECT_THAT(made,
+              testing::ElementsAre("call Add", "get Range", "get Range", "get NumberFormat",
+                                   "put Value", "call Add", "get Range", "get Range", "put Value"));
+}
+
+std::vector<std::string> inserted(std::vector<std::string> headers, std::size_t at,
+                                  const std::string& header) {
+  headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(at), header);
+  return headers;
+}
+
+// The calls of the second and third row, each row's alone; the first also reads the formats.
+std::vector<std::string> calls_per_row(Excel& excel) {
+  excel.table.add_row(row("R1"));
+  excel.calls.clear();
+  excel.table.add_row(row("R2"));
+  const auto second = excel.calls.size();
+  excel.table.add_row(row("R3"));
+  std::vector<std::string> made;
+  for (std::size_t i = second; i < excel.calls.size(); ++i)
+    made.push_back(excel.calls[i].kind + " " + excel.calls[i].name);
+  EXPECT_EQ(second, made.size()) << "the second and third row cost alike";
+  return made;
+}
+
+// Tables as their users shape them: each value lands under its own header, the user's columns
+// keep what Excel gave the new row, and each further run of adjacent columns costs one Range
+// and one Value more.
+TEST(ExcelInvoiceTable, ValuesGoUnderTheirOwnHeaders) {
+  auto moved = header;
+  moved.pop_back();
+  moved.insert(moved.begin(), "Datei");
+  auto renamed = inserted(header, 0, "Nr.");
+  renamed[11] = "Dateiname";
+  auto loose = header;
+  loose[0] = " rechnungsnummer ";
+  loose[7] = "W\u00c4HRUNG";
+  const auto r = cells(row("R3"));
+  const auto with = [](std::vector<std::string> values, std::size_t at, const char* cell) {
+    values.insert(values.begin() + static_cast<std::ptrdiff_t>(at), cell);
+    return values;
+  };
+  const std::vector<std::string> add_range_value = {"call Add", "get Range", "put Value"};
+  const std::vector<std::string> one_run = {"call Add", "get Range", "get Range", "put Value"};
+  const std::vector<std::string> two_runs = {"call Add",  "get Range", "get Range",
+                                             "get Range", "put Value", "put Value"};
+  const struct {
+    const char* label;
+    std::vector<std::string> headers;
+    std::vector<std::string> last_row;  // the third row added, R3, under the headers
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"unchanged", header, r, add_range_value},
+      {"a column inserted between Brutto and W\u00e4hrung", inserted(header, 7, "bezahlt"),
+       with(r, 7, ""), two_runs},
+      {"Datei moved to the front",
+       moved,
+       {"R3.pdf", "R3", "2024-03-15", "S", "B", "1", "0.19", "1.19", "EUR", "DE1", ""},
+       add_range_value},
+      {"a column of the user's before ours", inserted(header, 0, "Nr."), with(r, 0, ""), one_run},
+      {"case and blanks around the headers", loose, r, add_range_value},
+      {"a header renamed: by position, as always", renamed, with(r, 11, ""), one_run},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Excel excel(zugferd_table_with(c.headers));
+    excel.table.open();
+    EXPECT_EQ(calls_per_row(excel), c.calls);
+    const auto last = std::string(1, static_cast<char>('A' + c.headers.size() - 1));
+    EXPECT_EQ(excel.texts("A1:" + last + "1"), Grid{c.headers}) << "the header stays";
+    EXPECT_EQ(excel.texts("A4:" + last + "4"), Grid{c.last_row});
+    EXPECT_EQ(excel.table_address(), "$A$1:$" + last + "$4");
+  }
+}
+
+// Row 1 is the user's wherever it holds anything in A1 to K1, not only in A1.
+TEST(ExcelInvoiceTable, HeaderTextsGoOnlyIntoAnEmptyFirstRow) {
+  Excel excel(one_sheet({{"B1", "Notiz"}, {"F1", 42}, {"A3", "Nr"}, {"A4", "alt"}},
+                        {{{"name", "ZUGFERD"}, {"range", "A3:A4"}}}));
+  excel.table.open();
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A1:K1"), (Grid{{"", "Notiz", "", "", "", "42", "", "", "", "", ""}}));
+  EXPECT_EQ(excel.texts("A3:A4"), (Grid{{"Nr"}, {"R1"}}));
+  // The first row was read once, as a whole, and nothing written to it.
+  std::size_t reads = 0;
+  for (const Call& call : excel.calls) {
+    if (call.kind == "get" && call.name == "Range" && !call.args.empty() &&
+        call.args[0] == Value(std::string("A1:K1")))
+      ++reads;
+    EXPECT_FALSE(call.kind == "get" && call.name == "Cells") << "no cell of row 1 looked at";
+  }
+  EXPECT_EQ(reads, 1u);
+
+  // Without a table one is made over row 1 as it is, which then takes the values by position.
+  Excel bare(one_sheet({{"C1", "Notiz"}}));
+  bare.table.open();
+  bare.table.add_row(row("R1"));
+  EXPECT_EQ(bare.texts("A1:D1"), (Grid{{"Column1", "Column2", "Notiz", "Column4"}}));
+  EXPECT_EQ(bare.texts("A2:K2"), Grid{cells(row("R1"))});
+}
+
+// A column formatted as Text (the way users keep leading zeros) takes each value as it is:
+// Excel stores it unread, so neither the prefix nor its absence can change it.
+TEST(ExcelInvoiceTable, TextFormattedColumnsTakeTheValuesAsTheyAre) {
+  auto state = zugferd_table_with(header);
+  state["workbooks"][0]["sheets"][0]["tables"][0]["formats"] = {
+      {"Rechnungsnummer", "@"}, {"Lieferant", "@"}, {"IBAN", "@"}};
+  Excel excel(state);
+  excel.table.open();
+  excel.calls.clear();
+  const InvoiceRow invoice = {"0815",   "2024-03-15", "=HYPERLINK(\"http://x.example\")",
+                              "0815",   "100.00",     "19.00",
+                              "119.00", "EUR",        "'t Hoff",
+                              "",       "a.pdf"};
+  excel.table.add_row(invoice);
+  const auto put = std::find_if(excel.calls.begin(), excel.calls.end(),
+                                [](const Call& call) { return call.kind == "put"; });
+  ASSERT_NE(put, excel.calls.end());
+  std::vector<Value> expected;
+  for (const char* input : {"0815", "2024-03-15", "=HYPERLINK(\"http://x.example\")", "'0815",
+                            "100.00", "19.00", "119.00", "EUR", "'t Hoff", "", "a.pdf"})
+    expected.emplace_back(std::string(input));
+  EXPECT_EQ(std::get<automation::Array>(put->value.data).items, expected);
+  const auto stored = excel.cells();
+  EXPECT_EQ(stored["A2"], nlohmann::json({{"value", "0815"}, {"format", "@"}}));
+  EXPECT_EQ(stored["C2"],
+            nlohmann::json({{"value", "=HYPERLINK(\"http://x.example\")"}, {"format", "@"}}));
+  EXPECT_EQ(stored["D2"], nlohmann::json({{"value", "0815"}, {"prefix", true}}));
+  EXPECT_EQ(stored["I2"], nlohmann::json({{"value", "'t Hoff"}, {"format", "@"}}));
+  EXPECT_EQ(stored["E2"], 100.0);  // an amount column in General takes the number
+
+  // The formats are read once per run: the row's as a whole, each cell's only where it is
+  // mixed; later rows trust them.
+  std::size_t format_reads = 0;
+  for (const Call& call : excel.calls) format_reads += call.name == "NumberFormat";
+  EXPECT_EQ(format_reads, 12u);
+  excel.calls.clear();
+  excel.table.add_row(invoice);
+  EXPECT_EQ(excel.calls.size(), 3u);
+  EXPECT_EQ(excel.cells()["A3"], nlohmann::json({{"value", "0815"}, {"format", "@"}}));
+}
+
+// The formats are read no finer than needed: the row's, then each run's, then each cell's.
+TEST(ExcelInvoiceTable, FormatsAreReadOnlyAsFinelyAsNeeded) {
+  const auto spread = inserted(header, 7, "bezahlt");  // runs A:G and I:L
+  nlohmann::json everywhere;
+  for (const auto& name : spread) everywhere[name] = "@";
+  nlohmann::json first_run_and_iban = {{"IBAN", "@"}};
+  for (std::size_t i = 0; i < 7; ++i) first_run_and_iban[header[i]] = "@";
+  const struct {
+    const char* label;
+    nlohmann::json formats;
+    std::size_t reads;
+    nlohmann::json due;  // K2, Zahlungsziel
+  } cases[] = {
+      {"Text throughout: the row's format", everywhere, 1, {{"value", "12/2024"}, {"format", "@"}}},
+      {"Text in the first run and one cell of the second: the runs', then the second's cells",
+       first_run_and_iban,
+       1 + 2 + 4,
+       {{"value", "12/2024"}, {"prefix", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = zugferd_table_with(spread);
+    state["workbooks"][0]["sheets"][0]["tables"][0]["formats"] = c.formats;
+    Excel excel(state);
+    excel.table.open();
+    excel.calls.clear();
+    auto invoice = row("0815");
+    invoice.iban = "0042";
+    invoice.due = "12/2024";
+    excel.table.add_row(invoice);
+    std::size_t reads = 0;
+    for (const Call& call : excel.calls) reads += call.name == "NumberFormat";
+    EXPECT_EQ(reads, c.reads);
+    const auto stored = excel.cells();
+    EXPECT_EQ(stored["A2"], nlohmann::json({{"value", "0815"}, {"format", "@"}}));
+    EXPECT_EQ(stored["E2"], nlohmann::json({{"value", "1"}, {"format", "@"}}));
+    EXPECT_EQ(stored["J2"], nlohmann::json({{"value", "0042"}, {"format", "@"}}));
+    EXPECT_EQ(stored["K2"], c.due);
+  }
+}
+
+// A table whose header row is hidden has no HeaderRowRange: its values go by position.
+TEST(ExcelInvoiceTable, HiddenHeaderRowMeansByPosition) {
+  Excel excel(zugferd_table_with(inserted(header, 0, "Nr.")));
+  excel.nothing = {"HeaderRowRange"};
+  excel.table.open();
+  excel.table.add_row(row("R1"));
+  EXPECT_EQ(excel.texts("A2:L2"), Grid{inserted(cells(row("R1")), 11, "")});
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {
@@ -381,19 +577,27 @@ TEST(ExcelInvoiceTable, NewTableLeavesLinkSourceOut) {
             (Args{excel::xlSrcRange, add->args.at(1), automation::Missing{}, excel::xlYes}));
 }
 
-TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterOpen) {
+// The first row also reads the number formats that Excel gave it, once for the whole run.
+TEST(ExcelInvoiceTable, RowCostsThreeCallsAfterTheFirst) {
   for (const bool new_table : {true, false}) {
     SCOPED_TRACE(new_table ? "new table" : "existing table");
     Excel excel(new_table ? excel_model::default_state() : filled_table(nlohmann::json::array()));
     excel.table.open();
-    excel.calls.clear();
+    const auto made = [&excel] {
+      std::vector<std::string> list;
+      for (const Call& call : excel.calls) list.push_back(call.kind + " " + call.name);
+      excel.calls.clear();
+      return list;
+    };
+    made();
     excel.table.add_row(row("R1"));
+    EXPECT_THAT(made(),
+                testing::ElementsAre("call Add", "get Range", "get NumberFormat", "put Value"));
     excel.table.add_row(row("R2"));
-    std::vector<std::string> made;
-    for (const Call& call : excel.calls) made.push_back(call.kind + " " + call.name);
-    EXPECT_THAT(made, testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
-                                           "get Range", "put Value"));
-    EXPECT_EQ(excel.texts("A2:A3"), (Grid{{"R1"}, {"R2"}}));
+    excel.table.add_row(row("R3"));
+    EXPECT_THAT(made(), testing::ElementsAre("call Add", "get Range", "put Value", "call Add",
+                                             "get Range", "put Value"));
+    EXPECT_EQ(excel.texts("A2:A4"), (Grid{{"R1"}, {"R2"}, {"R3"}}));
   }
 }
 

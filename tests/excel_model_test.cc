@@ -161,6 +161,10 @@ TEST(ExcelModelRange, AddressesItemsAndCounts) {
       {object(object(b2d4->get("Columns"))->get("Item", {3})), "$D$2:$D$4", 2, 4},
       {object(b2d4->get("Offset", {1, -1})), "$A$3:$C$5", 3, 1},
       {object(b2d4->get("Resize", {1, Missing{}})), "$B$2:$D$2", 2, 2},
+      // Range on a range is relative to its first cell, and may reach beyond it.
+      {object(b2d4->get("Range", {std::string("B1")})), "$C$2", 2, 3},
+      {object(b2d4->get("Range", {std::string("A2:C2")})), "$B$3:$D$3", 3, 2},
+      {object(b2d4->get("Range", {std::string("C1"), std::string("E4")})), "$D$2:$F$5", 2, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -187,6 +191,10 @@ TEST(ExcelModelRange, AddressesItemsAndCounts) {
         b2d4->get("Offset", {-2, 0});
       },
       "the range lies outside the sheet"));
+  EXPECT_TRUE(fails_with<Error>([&] { excel.range("XFD1")->get("Range", {std::string("B1")}); },
+                                "the range lies outside the sheet"));
+  EXPECT_TRUE(fails_with<Error>([&] { b2d4->get("Range", {excel.range("A1")}); },
+                                "give A1 references as texts"));
 }
 
 TEST(ExcelModelValue, GetGivesScalarsAndArrays) {
@@ -329,6 +337,47 @@ TEST(ExcelModelValue, TextsAreReadAsTypedInput) {
       EXPECT_EQ(excel.cells(), c.cell == json::object() ? c.cell : json({{"A1", c.cell}}));
     }
   }
+}
+
+// A cell formatted as Text keeps whatever text is put into it, as it is, and keeps its format;
+// other values are what they are anywhere.
+TEST(ExcelModelValue, TextFormattedCellsKeepTextsAsTheyAre) {
+  const struct {
+    Value input;
+    json cell;  // what A1, formatted as Text, holds afterwards
+  } cases[] = {
+      {std::string("0815"), {{"value", "0815"}, {"format", "@"}}},
+      {std::string("12/2024"), {{"value", "12/2024"}, {"format", "@"}}},
+      {std::string("=1+1"), {{"value", "=1+1"}, {"format", "@"}}},
+      {std::string("- M\u00fcller GmbH -"), {{"value", "- M\u00fcller GmbH -"}, {"format", "@"}}},
+      {std::string("TRUE"), {{"value", "TRUE"}, {"format", "@"}}},
+      {std::string("#N/A"), {{"value", "#N/A"}, {"format", "@"}}},
+      {std::string("'t Hoff"), {{"value", "'t Hoff"}, {"format", "@"}}},
+      {std::string(""), {{"format", "@"}}},
+      {5, {{"value", 5.0}, {"format", "@"}}},
+      {true, {{"value", true}, {"format", "@"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell.dump());
+    const Excel excel(one_sheet({{"A1", {{"value", "alt"}, {"format", "@"}}}}));
+    excel.range("A1")->put("Value", c.input);
+    EXPECT_EQ(excel.cells(), json({{"A1", c.cell}}));
+  }
+  // In one array each cell reads by its own format, and a broken formula meant for a cell that
+  // reads it still writes nothing.
+  const Excel excel(one_sheet({{"A1", {{"format", "@"}}}}));
+  const ObjectRef row = excel.range("A1:C1");
+  EXPECT_TRUE(fails_with<Error>(
+      [&] {
+        row->put("Value", array(1, 3, {std::string("- x -"), 1, std::string("- x -")}));
+      },
+      "is not a valid formula"));
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"format", "@"}}}}));
+  excel.range("A1:B1")->put("Value2", array(1, 2, {std::string("0815"), std::string("0815")}));
+  EXPECT_EQ(excel.cells(), json({{"A1", {{"value", "0815"}, {"format", "@"}}}, {"B1", 815.0}}));
+  excel.range("A1:B1")->put("Value", std::string("3/4"));
+  EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("3/4")));
+  EXPECT_EQ(excel.range("B1")->get("NumberFormat"), Value(std::string("d-mmm")));
 }
 
 TEST(ExcelModelValue, FormulaCellsInArraysReadsAndStates) {
@@ -568,6 +617,45 @@ TEST(ExcelModelListRows, HeldListRowsFollowsItsTable) {
 
   excel.range("A2:B3")->call("Delete");  // the whole table
   EXPECT_NE(failure([&] { rows->call("Add"); }).find("Object required"), std::string::npos);
+}
+
+// Excel extends a table column's formatting to its new rows: a format that the table keeps for
+// the column (set on all its data rows at once), else that of the row above.
+TEST(ExcelModelListRows, NewRowsTakeTheirColumnsNumberFormats) {
+  json state = one_sheet({{"A1", "Nr"},
+                          {"B1", "Betrag"},
+                          {"C1", "Datum"},
+                          {"A2", {{"value", "0815"}, {"format", "@"}}},
+                          {"B2", 5},
+                          {"A3", {{"value", "0816"}, {"format", "@"}}},
+                          {"B3", 6}},
+                         {{{"name", "T"}, {"range", "A1:C3"}, {"formats", {{"betrag", "0.00"}}}}});
+  const Excel excel(state);
+  const ObjectRef table = excel.table("T");
+  const ObjectRef rows = object(table->get("ListRows"));
+  const ObjectRef fourth = object(object(rows->call("Add"))->get("Range"));
+  EXPECT_EQ(object(fourth->get("Item", {1, 1}))->get("NumberFormat"), Value(std::string("@")));
+  EXPECT_EQ(object(fourth->get("Item", {1, 2}))->get("NumberFormat"), Value(std::string("0.00")));
+  EXPECT_EQ(object(fourth->get("Item", {1, 3}))->get("NumberFormat"),
+            Value(std::string("General")));
+  EXPECT_EQ(fourth->get("NumberFormat"), Value(Null{}));
+
+  // Formatting a column over all its data rows makes the table keep it; over some, not.
+  excel.range("C2:C4")->put("NumberFormat", std::string("m/d/yyyy"));
+  excel.range("A2:A3")->put("NumberFormat", std::string("0"));
+  EXPECT_EQ(excel.tables()[0]["formats"], json({{"Betrag", "0.00"}, {"Datum", "m/d/yyyy"}}));
+
+  // The kept formats outlive the data rows; the one from the row above goes with them.
+  object(table->get("DataBodyRange"))->call("Delete");
+  const ObjectRef first = object(object(rows->call("Add"))->get("Range"));
+  EXPECT_EQ(first->get("Value"), Value(array(1, 3, {Empty{}, Empty{}, Empty{}})));
+  EXPECT_EQ(excel.cells(), json({{"A1", "Nr"},
+                                 {"B1", "Betrag"},
+                                 {"C1", "Datum"},
+                                 {"B2", {{"format", "0.00"}}},
+                                 {"C2", {{"format", "m/d/yyyy"}}}}));
+  const json dumped = excel.dumped();
+  EXPECT_EQ(excel_model::dump(*excel_model::load(dumped)), dumped);
 }
 
 TEST(ExcelModelListRows, AddRefusesToSplitAnotherTableOrLoseData) {
@@ -1004,6 +1092,12 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"unknown busy field", {{"busy", {{"seconds", 2}, {"for", 1}}}}, "unknown busy field"},
       {"busy in an unknown form", {{"busy", {{"seconds", 2}, {"form", "hresult"}}}}, "\"form\""},
       {"quit without a count", {{"quit", json::object()}}, "\"quit\""},
+      {"a format for no header",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"formats", {{"c", "@"}}}}}),
+       "names no header"},
+      {"a format that is no text",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"formats", {{"a", 1}}}}}),
+       "number formats"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

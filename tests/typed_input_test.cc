@@ -140,6 +140,42 @@ TEST(TypedInput, DatesAndTimesBecomeSerialsOfThe1900DateSystem) {
   for (const Case& c : cases) check(c);
 }
 
+// The forms that users most often meet by surprise: a and p for AM and PM, fractions of a
+// second, and month names cut short or run together with the day. Excel's reading of gene
+// symbols such as MARC1 and SEPT2 as 1 March and 2 September is why HGNC renamed those genes.
+TEST(TypedInput, ShortTimesFractionsOfSecondsAndMonthNamesRunTogether) {
+  const Case cases[] = {
+      {"10:30 a", 0.4375, formats::time_am_pm},
+      {"10:30a", 0.4375, formats::time_am_pm},
+      {"3 p", 0.625, formats::time_am_pm},
+      {"3P", 0.625, formats::time_am_pm},
+      {"12 a", 0.0, formats::time_am_pm},
+      {"10:30:15 p", 81015.0 / 86400, formats::time_seconds_am_pm},
+      {"10:30:15.5", 37815.5 / 86400, formats::minutes_seconds_tenths},
+      {"1:23.30", 83.3 / 86400, formats::minutes_seconds_tenths},  // minutes and seconds
+      {"0:00.25", 0.25 / 86400, formats::minutes_seconds_tenths},
+      {"SEPT2", 45537.0, formats::day_month},  // that day of the current year
+      {"MARCH1", 45352.0, formats::day_month},
+      {"DEC1", 45627.0, formats::day_month},
+      {"MARC1", 45352.0, formats::day_month},
+      {"sept 2", 45537.0, formats::day_month},
+      {"Marc 15", 45366.0, formats::day_month},
+      {"15-Sept-2024", 45550.0, formats::day_month_year},
+      {"Octob 1, 2024", 45566.0, formats::day_month_year},
+      {"Janu 2024", 45292.0, formats::month_year},
+      {"3/15/2024 10:30 a", 45366.4375, formats::date_time},
+      // Two letters are no month, nor are letters that begin no month's name.
+      {"Ma 15", std::string("Ma 15")},
+      {"MARX1", std::string("MARX1")},
+      {"Marchs 1", std::string("Marchs 1")},
+      {"SEPT", std::string("SEPT")},
+      {"10:30 x", std::string("10:30 x")},
+      {"10:30:60.5", std::string("10:30:60.5")},
+      {"10:30:15.", std::string("10:30:15.")},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST(TypedInput, BooleansErrorsFormulasAndTexts) {
   const Case cases[] = {
       {"TRUE", true},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 #include "invoice/ignoring_case.h"
@@ -75,15 +76,21 @@ bool is_iso_date(std::string_view text) {
   return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
-// Words that Excel reads in dates under US rules: month and weekday names, whole or short.
+// Words that Excel reads in dates under US rules: month names, whole or cut to three letters or
+// more ("Sept", "Marc": Excel makes 1 March of "MARC1"), and weekday names, whole or short.
 bool is_date_word(std::string_view word) {
-  return is_one_of(
-      word, {"january", "february",  "march",   "april",    "may",      "june",      "july",
-             "august",  "september", "october", "november", "december", "jan",       "feb",
-             "mar",     "apr",       "jun",     "jul",      "aug",      "sep",       "sept",
-             "oct",     "nov",       "dec",     "monday",   "tuesday",  "wednesday", "thursday",
-             "friday",  "saturday",  "sunday",  "mon",      "tue",      "tues",      "wed",
-             "thu",     "thur",      "thurs",   "fri",      "sat",      "sun"});
+  constexpr std::string_view months[] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
+  const bool month =
+      word.size() >= 3 &&
+      std::any_of(std::begin(months), std::end(months), [word](std::string_view name) {
+        return word.size() <= name.size() &&
+               equals_ignoring_case(word, name.substr(0, word.size()));
+      });
+  return month || is_one_of(word, {"monday", "tuesday", "wednesday", "thursday", "friday",
+                                   "saturday", "sunday", "mon", "tue", "tues", "wed", "thu", "thur",
+                                   "thurs", "fri", "sat", "sun"});
 }
 
 // Letters that Excel reads after a number: an exponent (1E5) or a time of day (3:00 PM, 3 p).

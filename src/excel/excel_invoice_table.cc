@@ -7,6 +7,7 @@
 #include "excel/active_object.h"
 #include "excel/cell_input.h"
 #include "excel/excel_constants.h"
+#include "excel/register_columns.h"
 #include "invoice/ignoring_case.h"
 
 using automation::Args;
@@ -52,13 +53,69 @@ void delete_data_rows(automation::Object& table) {
     get_object(table, "DataBodyRange")->call("Delete");
 }
 
+// Row 1 gets the header texts only where all of A1 to K1 are empty: a note or a number that the
+// user keeps there stays.
 void write_header(automation::Object& sheet) {
-  if (!automation::is_empty(cell(sheet, 1, 1)->get("Value"))) return;
+  const auto header_cells = get_object(sheet, "Range", {"A1:K1"});
+  if (!holds_nothing(header_cells->get("Value"))) return;
   std::int32_t column = 1;
   for (const auto header : invoice_headers) {
     cell(sheet, 1, column++)->put("Value", std::string(header));
   }
-  get_object(*get_object(sheet, "Range", {"A1:K1"}), "Font")->put("Bold", true);
+  get_object(*header_cells, "Font")->put("Bold", true);
+}
+
+// Where the values go, by the table's header texts; by position where they cannot be read (a
+// table whose header row is hidden has no HeaderRowRange).
+RegisterColumns read_columns(automation::Object& table) {
+  const auto header_row = table.get("HeaderRowRange");
+  const auto* object = std::get_if<ObjectRef>(&header_row.data);
+  if (object == nullptr || *object == nullptr)
+    return columns_by_position(static_cast<std::size_t>(
+        as_int(get_object(*get_object(table, "Range"), "Columns")->get("Count"), "Columns.Count")));
+  const auto value = (*object)->get("Value");
+  std::vector<std::string> headers;
+  const auto add = [&headers](const automation::Value& cell) {
+    const auto* text = std::get_if<std::string>(&cell.data);
+    headers.push_back(text != nullptr ? *text : std::string());
+  };
+  if (const auto* array = std::get_if<automation::Array>(&value.data))
+    std::for_each(array->items.begin(), array->items.end(), add);
+  else
+    add(value);
+  return register_columns(headers);
+}
+
+bool is_text_format(const automation::Value& format) {
+  const auto* text = std::get_if<std::string>(&format.data);
+  return text != nullptr && *text == "@";
+}
+
+// Which values go into Text-formatted cells: the row's NumberFormat as a whole, each run's where
+// the row's is mixed (Null), and each cell's only where its run's is mixed too.
+std::array<bool, invoice_columns> read_text_cells(automation::Object& row,
+                                                  const RegisterColumns& columns,
+                                                  const std::vector<ObjectRef>& targets) {
+  std::array<bool, invoice_columns> text{};
+  const auto whole = row.get("NumberFormat");
+  if (!std::holds_alternative<automation::Null>(whole.data)) {
+    text.fill(is_text_format(whole));
+    return text;
+  }
+  for (std::size_t i = 0; i < columns.runs.size(); ++i) {
+    const auto& run = columns.runs[i];
+    const auto format = columns.fills_whole_row() ? whole : targets[i]->get("NumberFormat");
+    for (std::size_t j = 0; j < run.values.size(); ++j) {
+      if (!std::holds_alternative<automation::Null>(format.data)) {
+        text[run.values[j]] = is_text_format(format);
+        continue;
+      }
+      const auto one = static_cast<std::int32_t>(j + 1);
+      text[run.values[j]] = is_text_format(
+          as_object(targets[i]->get("Item", {1, one}), "Range.Item")->get("NumberFormat"));
+    }
+  }
+  return text;
 }
 
 // Over column A down to its last filled cell, A to K, with row 1 as the header row.
@@ -104,19 +161,31 @@ void ExcelInvoiceTable::open() {
   // Only other tables on the sheet: Excel's own description of the missing one ends the run.
   if (!table_) table_ = as_object(list_objects->get("Item", {table_name}), "ListObjects.Item");
   list_rows_ = get_object(*table_, "ListRows");
-  columns_ =
-      as_int(get_object(*get_object(*table_, "Range"), "Columns")->get("Count"), "Columns.Count");
+  columns_ = read_columns(*table_);
+  text_cells_.reset();
 }
 
 void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
   const auto list_row = as_object(list_rows_->call("Add"), "ListRows.Add");
-  automation::Array values{1, invoice_columns, {}};
-  auto kind = register_column_kinds.begin();
-  for (auto& value : columns(row)) values.items.emplace_back(cell_input(std::move(value), *kind++));
-  auto range = get_object(*list_row, "Range");
-  // Columns that the user added keep what Excel gave them: eleven values into a wider range
-  // would fill the rest with #N/A.
-  if (columns_ > static_cast<std::int32_t>(invoice_columns))
-    range = get_object(*range, "Resize", {1, static_cast<std::int32_t>(invoice_columns)});
-  range->put("Value", std::move(values));
+  const auto range = get_object(*list_row, "Range");
+  // Each run of our columns gets its own Range.Value: the user's columns between and beside them
+  // keep what Excel gave the new row (empty, or the formula of a calculated column).
+  std::vector<ObjectRef> targets;
+  for (const auto& run : columns_.runs)
+    targets.push_back(
+        columns_.fills_whole_row() ? range : get_object(*range, "Range", {relative_address(run)}));
+  if (!text_cells_) text_cells_ = read_text_cells(*range, columns_, targets);
+  auto values = columns(row);
+  for (std::size_t i = 0; i < columns_.runs.size(); ++i) {
+    const auto& run = columns_.runs[i];
+    automation::Array array{1, run.values.size(), {}};
+    for (const auto value : run.values) {
+      // Excel keeps a text put into a Text-formatted cell as it is, unread: there the prefix
+      // would be needless at best, and whether Excel would show it is not documented.
+      array.items.emplace_back((*text_cells_)[value] ? std::move(values[value])
+                                                     : cell_input(std::move(values[value]),
+                                                                  register_column_kinds[value]));
+    }
+    targets[i]->put("Value", std::move(array));
+  }
 }

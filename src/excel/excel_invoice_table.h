@@ -2,11 +2,14 @@
 // the active workbook.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "excel/automation.h"
+#include "excel/register_columns.h"
+#include "invoice/invoice_row.h"
 #include "invoice/invoice_table.h"
 
 class ExcelInvoiceTable : public InvoiceTable {
@@ -28,5 +31,8 @@ class ExcelInvoiceTable : public InvoiceTable {
   automation::ObjectRef sheet_;
   automation::ObjectRef table_;
   automation::ObjectRef list_rows_;  // the table's ListRows, held so a row costs three calls
-  std::int32_t columns_ = 0;         // the table's width; a user may have added columns
+  RegisterColumns columns_;          // where the values go, from the header row read at open
+  // Per value, whether its cell is formatted as Text, where Excel keeps any text as it is. Read
+  // from the first new row of a run: Excel gives every new row its columns' formats.
+  std::optional<std::array<bool, invoice_columns>> text_cells_;
 };

@@ -89,11 +89,22 @@ Value to_value(const Cell& cell, bool as_value2) {
       cell.value);
 }
 
-// What a value put into a cell becomes; only scalars fit in a cell, and texts are read as typed
-// input.
-TypedInput to_cell(const Value& value) {
+// A cell formatted as Text: Excel shows and keeps anything typed into it as it is ("Format
+// numbers as text").
+bool is_text_format(std::string_view format) { return format == "@"; }
+
+// Empty, Null and an empty text leave a cell without a value.
+bool empties_cells(const Value& value) {
+  const auto* text = std::get_if<std::string>(&value.data);
+  return automation::is_empty(value) || std::holds_alternative<automation::Null>(value.data) ||
+         (text != nullptr && text->empty());
+}
+
+// What a value put into a cell with this number format becomes; only scalars fit in a cell.
+// Texts are read as typed input, except in a Text-formatted cell, which keeps them as they are.
+TypedInput to_cell(const Value& value, std::string_view format = "") {
   return std::visit(
-      [](const auto& item) -> TypedInput {
+      [format](const auto& item) -> TypedInput {
         using T = std::decay_t<decltype(item)>;
         if constexpr (std::is_same_v<T, automation::Empty> || std::is_same_v<T, automation::Null>) {
           return {};
@@ -121,6 +132,7 @@ TypedInput to_cell(const Value& value) {
             throw Error("Type mismatch: " + std::to_string(item.code) + " is not a cell error");
           return {error};
         } else if constexpr (std::is_same_v<T, std::string>) {
+          if (is_text_format(format)) return item.empty() ? TypedInput{} : TypedInput{item};
           return read_typed_input(item);
         } else if constexpr (std::is_same_v<T, automation::Missing>) {
           throw Error("Type mismatch: a missing argument cannot be a cell value");
@@ -310,7 +322,8 @@ class RangeObject : public Node {
                                        {"Cells", get_only},       {"Offset", get_only},
                                        {"Resize", get_only},      {"ClearContents", call_only},
                                        {"Worksheet", get_only},   {"ListObject", get_only},
-                                       {"NumberFormat", get_put}, {"PrefixCharacter", get_only}};
+                                       {"NumberFormat", get_put}, {"PrefixCharacter", get_only},
+                                       {"Range", get_only}};
     return table;
   }
 
@@ -327,6 +340,7 @@ class RangeObject : public Node {
       return end(int_arg(args[0], "Direction"));
     }
     if (member == "Offset" || member == "Resize") return offset_or_resize(member, args);
+    if (member == "Range") return relative_range(args);
     arity(args, 0, 0, member);
     if (member == "Font") return make<FontObject>(context_, rect_);
     if (member == "Row") return rect_.top;
@@ -363,8 +377,10 @@ class RangeObject : public Node {
     if (member != "Value" && member != "Value2") not_served(member);
     if (const auto* array = std::get_if<Array>(&value.data))
       put_array(*array);
+    else if (empties_cells(value))
+      clear_values();
     else
-      put_scalar(to_cell(value));
+      put_array(Array{1, 1, {value}});  // a single value fills every cell, as such an array does
     after_write(*context_.sheet, rect_);
   }
 
@@ -379,7 +395,7 @@ class RangeObject : public Node {
     }
     if (member == "ClearContents") {
       arity(args, 0, 0, member);
-      put_scalar({});
+      clear_values();
       after_write(*context_.sheet, rect_);
       return true;
     }
@@ -445,25 +461,25 @@ class RangeObject : public Node {
     for (int row = rect_.top; row <= rect_.bottom; ++row)
       for (int column = rect_.left; column <= rect_.right; ++column)
         set_format(*context_.sheet, row, column, stored);
+    // A table column formatted over all its data rows keeps the format for its new rows.
+    for (const auto& table : context_.sheet->tables) {
+      const Rect& range = table->range;
+      if (range.rows() < 2 || rect_.top > range.top + 1 || rect_.bottom < range.bottom) continue;
+      for (int column = std::max(rect_.left, range.left);
+           column <= std::min(rect_.right, range.right); ++column)
+        table->formats[column - range.left] = stored;
+    }
   }
 
-  void put_scalar(const TypedInput& input) {
+  // Empties the cells, keeping their formats.
+  void clear_values() {
     Sheet& sheet = *context_.sheet;
-    if (std::holds_alternative<std::monostate>(input.value)) {
-      std::vector<CellKey> keys;
-      for (auto it = sheet.cells.lower_bound({rect_.top, 0});
-           it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
-        if (it->first.second >= rect_.left && it->first.second <= rect_.right)
-          keys.push_back(it->first);
-      for (const auto& [row, column] : keys) set_value(sheet, row, column, std::monostate{});
-      return;
-    }
-    if (rect_.cells() > max_cells_at_once)
-      throw Error("Not enough memory: the stand-in does not fill more than " +
-                  std::to_string(max_cells_at_once) + " cells at once");
-    for (int row = rect_.top; row <= rect_.bottom; ++row)
-      for (int column = rect_.left; column <= rect_.right; ++column)
-        enter(sheet, row, column, input);
+    std::vector<CellKey> keys;
+    for (auto it = sheet.cells.lower_bound({rect_.top, 0});
+         it != sheet.cells.end() && it->first.first <= rect_.bottom; ++it)
+      if (it->first.second >= rect_.left && it->first.second <= rect_.right)
+        keys.push_back(it->first);
+    for (const auto& [row, column] : keys) set_value(sheet, row, column, std::monostate{});
   }
 
   // Excel's rule: an array with one row (column) repeats down (across) the range; otherwise
@@ -474,20 +490,32 @@ class RangeObject : public Node {
     if (rect_.cells() > max_cells_at_once)
       throw Error("Not enough memory: the stand-in does not fill more than " +
                   std::to_string(max_cells_at_once) + " cells at once");
-    std::vector<TypedInput> cells;
-    cells.reserve(array.items.size());
-    for (const Value& item : array.items) cells.push_back(to_cell(item));  // all checked first
+    for (const Value& item : array.items)
+      if (!std::holds_alternative<std::string>(item.data)) to_cell(item);  // type errors first
+    // Each item read as the cells it goes to need it (typed input, or as it is into a
+    // Text-formatted cell), every one before any cell is written: a refused entry writes nothing.
+    std::vector<std::optional<TypedInput>> typed(array.items.size());
+    std::vector<std::optional<TypedInput>> as_is(array.items.size());
     const TypedInput beyond{not_available};
-    for (int row = rect_.top; row <= rect_.bottom; ++row) {
+    Sheet& sheet = *context_.sheet;
+    const auto input = [&](int row, int column) -> const TypedInput& {
       const auto i = static_cast<std::size_t>(row - rect_.top);
-      for (int column = rect_.left; column <= rect_.right; ++column) {
-        const auto j = static_cast<std::size_t>(column - rect_.left);
-        const std::size_t r = array.rows == 1 ? 0 : i;
-        const std::size_t c = array.columns == 1 ? 0 : j;
-        const bool inside = r < array.rows && c < array.columns;
-        enter(*context_.sheet, row, column, inside ? cells[r * array.columns + c] : beyond);
-      }
-    }
+      const auto j = static_cast<std::size_t>(column - rect_.left);
+      const std::size_t r = array.rows == 1 ? 0 : i;
+      const std::size_t c = array.columns == 1 ? 0 : j;
+      if (r >= array.rows || c >= array.columns) return beyond;
+      const std::size_t k = r * array.columns + c;
+      const Cell* cell = cell_at(sheet, row, column);
+      const std::string_view format = cell != nullptr ? std::string_view(cell->format) : "";
+      auto& slot = is_text_format(format) ? as_is[k] : typed[k];
+      if (!slot) slot = to_cell(array.items[k], format);
+      return *slot;
+    };
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column) input(row, column);
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column)
+        enter(sheet, row, column, input(row, column));
   }
 
   ObjectRef cell_range(long long top, long long left, long long bottom, long long right,
@@ -545,6 +573,24 @@ class RangeObject : public Node {
     const long long columns = arg(1, "ColumnSize", rect_.columns());
     if (rows < 1 || columns < 1) throw Error("Application-defined or object-defined error");
     return cell_range(rect_.top, rect_.left, rect_.top + rows - 1, rect_.left + columns - 1, mode_);
+  }
+
+  // Range.Range: A1 references taken relative to the range's first cell ("B1" of a range at C3
+  // is D3), as Excel's documentation of the property on a Range says.
+  Value relative_range(const Args& args) const {
+    arity(args, 1, 2, "Range");
+    Rect rect;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string* text = string_arg(args[i]);
+      Rect part;
+      if (text == nullptr || !parse_range(*text, part))
+        throw Error("Method 'Range' of object 'Range' failed: give A1 references as texts");
+      rect = i == 0 ? part
+                    : Rect{std::min(rect.top, part.top), std::min(rect.left, part.left),
+                           std::max(rect.bottom, part.bottom), std::max(rect.right, part.right)};
+    }
+    return cell_range(rect_.top + rect.top - 1LL, rect_.left + rect.left - 1LL,
+                      rect_.top + rect.bottom - 1LL, rect_.left + rect.right - 1LL);
   }
 
   Value address(const Args& args) const {
@@ -703,7 +749,19 @@ class ListRowsObject : public Node {
     }
     if (args.size() > 1 && !is_missing(args[1])) bool_arg(args[1], "AlwaysInsert");
     const Rect& range = table_->range;
-    insert_rows(*context_.sheet, range.top + position, 1, range.left, range.right, table_.get());
+    Sheet& sheet = *context_.sheet;
+    const int row = range.top + position;
+    insert_rows(sheet, row, 1, range.left, range.right, table_.get());
+    // Excel extends a table column's formatting to its new rows: the format the table keeps for
+    // the column, else that of the data row above.
+    for (int column = range.left; column <= range.right; ++column) {
+      const auto kept = table_->formats.find(column - range.left);
+      const Cell* above = position > 1 ? cell_at(sheet, row - 1, column) : nullptr;
+      const std::string format = kept != table_->formats.end() ? kept->second
+                                 : above != nullptr            ? above->format
+                                                               : "";
+      if (!format.empty()) set_format(sheet, row, column, format);
+    }
     return make<ListRowObject>(context_, table_, position);
   }
 

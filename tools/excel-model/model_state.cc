@@ -142,6 +142,22 @@ void check_header(const Sheet& sheet, const Table& table, const std::string& whe
   }
 }
 
+// The formats a table keeps for its columns, keyed by their header texts.
+void load_formats(const json& formats, const Sheet& sheet, Table& table, const std::string& where) {
+  if (!formats.is_object()) bad(where, "\"formats\" must be an object keyed by header texts");
+  for (const auto& [name, format] : formats.items()) {
+    int column = table.range.left;
+    while (column <= table.range.right &&
+           !same_name(header_text(*value_at(sheet, table.range.top, column)), name))
+      ++column;
+    if (column > table.range.right) bad(where, "\"formats\" names no header \"" + name + "\"");
+    if (!format.is_string() || format.get_ref<const std::string&>().size() > 255)
+      bad(where, "\"formats\" must give number formats of at most 255 characters");
+    const auto& text = format.get_ref<const std::string&>();
+    table.formats[column - table.range.left] = same_name(text, "General") ? "" : text;
+  }
+}
+
 std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const std::string& where) {
   if (!value.is_object()) bad(where, "a sheet must be an object");
   for (const auto& [key, item] : value.items())
@@ -178,7 +194,8 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
     for (const json& item : *tables) {
       if (!item.is_object()) bad(at, "a table must be an object");
       for (const auto& [key, ignored] : item.items())
-        if (key != "name" && key != "range") bad(at, "unknown table field \"" + key + "\"");
+        if (key != "name" && key != "range" && key != "formats")
+          bad(at, "unknown table field \"" + key + "\"");
       auto table = std::make_shared<Table>();
       table->name = text_field(item, "name", at + " table");
       const std::string table_at = at + " table \"" + table->name + "\"";
@@ -195,6 +212,8 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
         if (intersects(other->range, table->range))
           bad(table_at, "it overlaps the table \"" + other->name + "\"");
       check_header(*sheet, *table, table_at);
+      if (const json* formats = field(item, "formats"))
+        load_formats(*formats, *sheet, *table, table_at);
       sheet->tables.push_back(std::move(table));
     }
   }
@@ -339,9 +358,15 @@ json dump(const Instance& instance) {
         json tables = json::array();
         for (const auto& table : sheet->tables) {
           const Rect& range = table->range;
-          tables.push_back({{"name", table->name},
-                            {"range", cell_name(range.top, range.left) + ":" +
-                                          cell_name(range.bottom, range.right)}});
+          json entry{{"name", table->name},
+                     {"range", cell_name(range.top, range.left) + ":" +
+                                   cell_name(range.bottom, range.right)}};
+          for (const auto& [column, format] : table->formats) {
+            const CellValue* header = value_at(*sheet, range.top, range.left + column);
+            if (column < range.columns() && header != nullptr)
+              entry["formats"][header_text(*header)] = format.empty() ? "General" : format;
+          }
+          tables.push_back(std::move(entry));
         }
         entry["cells"] = std::move(cells);
         entry["tables"] = std::move(tables);

@@ -63,6 +63,10 @@ struct Table {
   std::string name;
   Rect range;  // the header row is the first row
   bool deleted = false;
+  // The number formats the table keeps for its columns' data, by column (0 is its first; "" is
+  // General), as Excel keeps them in the table's definition: new rows take them, also after
+  // every data row was deleted.
+  std::map<int, std::string> formats;
 };
 
 enum class SheetType { worksheet, chart };

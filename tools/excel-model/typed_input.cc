@@ -191,13 +191,16 @@ struct Part {
   char separator = '\0';   // after this part: '/', '-', ' ', ',' (", ") or '\0' at the end
 };
 
+// English month names, whole or cut to three letters or more ("Mar", "Sept", "Marc"): Excel's
+// reading of "MARC1" and "SEPT2" as dates is why those gene symbols were renamed (HGNC, 2020).
 std::optional<int> month_name(std::string_view word) {
   constexpr std::string_view names[] = {"january",   "february", "march",    "april",
                                         "may",       "june",     "july",     "august",
                                         "september", "october",  "november", "december"};
+  if (word.size() < 3) return std::nullopt;
   for (int month = 1; month <= 12; ++month) {
     const std::string_view name = names[month - 1];
-    if (same_text(word, name) || same_text(word, name.substr(0, 3))) return month;
+    if (word.size() <= name.size() && same_text(word, name.substr(0, word.size()))) return month;
   }
   return std::nullopt;
 }
@@ -218,6 +221,12 @@ std::optional<std::vector<Part>> date_parts(std::string_view text) {
       if (!month) return std::nullopt;
       part.number = *month;
       text.remove_prefix(length);
+      // A day run together with the name ("SEPT2", "MARCH1") reads as if a blank were between.
+      if (!text.empty() && is_digit(text.front())) {
+        part.separator = ' ';
+        parts.push_back(part);
+        continue;
+      }
     }
     if (take(text, ", "))
       part.separator = ',';
@@ -301,14 +310,29 @@ std::optional<Reading> read_date(std::string_view text, int current_year) {
   return date_reading(current_year, p[1], p[0], formats::day_month);
 }
 
-// Times: typed input, Excel's rules for locale 1033: 10:30, 10:30:15, 3:00 PM, 3 PM; hours past
-// 23 are elapsed time (25:00 is a day and an hour).
+// A fraction of a second after the seconds' digits (".5", ".30"), taken off text.
+std::optional<double> take_fraction(std::string_view& text) {
+  if (text.size() < 2 || text.front() != '.' || !is_digit(text[1])) return std::nullopt;
+  text.remove_prefix(1);
+  const std::size_t length = digit_count(text);
+  double fraction = 0;
+  for (std::size_t i = length; i > 0; --i) fraction = (fraction + (text[i - 1] - '0')) / 10;
+  text.remove_prefix(length);
+  return fraction;
+}
+
+// Times: typed input, Excel's rules for locale 1033: 10:30, 10:30:15, 3:00 PM, 3 PM, 10:30 a,
+// 3 p; hours past 23 are elapsed time (25:00 is a day and an hour). Seconds with a fraction,
+// after hours and minutes (10:30:15.5) or after minutes alone (1:23.30), get Excel's built-in
+// format mm:ss.0.
 std::optional<Reading> read_time(std::string_view text) {
   const std::optional<int> hours = take_digits(text, 4, nullptr);
   if (!hours) return std::nullopt;
+  int hour = *hours;
   int minutes = 0;
-  int seconds = 0;
+  double seconds = 0;
   bool with_seconds = false;
+  std::optional<double> fraction;
   const bool with_minutes = take(text, ":");
   if (with_minutes) {
     const std::optional<int> m = take_digits(text, 2, nullptr);
@@ -319,13 +343,24 @@ std::optional<Reading> read_time(std::string_view text) {
       const std::optional<int> s = take_digits(text, 2, nullptr);
       if (!s || *s > 59) return std::nullopt;
       seconds = *s;
+      fraction = take_fraction(text);
+    } else if ((fraction = take_fraction(text))) {
+      // Minutes and seconds: 1:23.30 is a minute and 23.3 seconds.
+      if (hour > 59) return std::nullopt;
+      seconds = minutes;
+      minutes = hour;
+      hour = 0;
     }
   }
+  if (fraction) {
+    if (!text.empty() || hour > 23) return std::nullopt;
+    return Reading{(hour * 3600.0 + minutes * 60.0 + seconds + *fraction) / 86400,
+                   formats::minutes_seconds_tenths};
+  }
   take(text, " ");
-  const bool am = take(text, "AM");
-  const bool pm = !am && take(text, "PM");
+  const bool am = take(text, "AM") || take(text, "A");
+  const bool pm = !am && (take(text, "PM") || take(text, "P"));
   if (!text.empty() || (!with_minutes && !am && !pm)) return std::nullopt;
-  int hour = *hours;
   const char* format = with_seconds ? formats::time_seconds : formats::time;
   if (am || pm) {
     if (hour > 12) return std::nullopt;

@@ -47,6 +47,7 @@ constexpr const char* time_seconds = "h:mm:ss";
 constexpr const char* time_am_pm = "h:mm AM/PM";
 constexpr const char* time_seconds_am_pm = "h:mm:ss AM/PM";
 constexpr const char* elapsed_time = "[h]:mm:ss";
+constexpr const char* minutes_seconds_tenths = "mm:ss.0";
 constexpr const char* date_time = "m/d/yyyy h:mm";
 }  // namespace formats
 

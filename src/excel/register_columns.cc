@@ -1,0 +1,93 @@
+#include "excel/register_columns.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "invoice/invoice_row.h"
+
+namespace {
+
+// Blanks that people leave around a header, the no-break space of pasted text among them.
+std::string_view without_blanks(std::string_view text) {
+  for (;;) {
+    if (!text.empty() && std::string_view(" \t\r\n").find(text.front()) != std::string_view::npos)
+      text.remove_prefix(1);
+    else if (text.starts_with("\xC2\xA0"))
+      text.remove_prefix(2);
+    else
+      break;
+  }
+  for (;;) {
+    if (!text.empty() && std::string_view(" \t\r\n").find(text.back()) != std::string_view::npos)
+      text.remove_suffix(1);
+    else if (text.ends_with("\xC2\xA0"))
+      text.remove_suffix(2);
+    else
+      break;
+  }
+  return text;
+}
+
+// Lower case of ASCII letters and, in UTF-8, of the capitals of Latin-1 (U+00C0 to U+00DE but
+// U+00D7): enough for the German headers, whose only other letter is the ä of "Währung".
+std::string folded(std::string_view text) {
+  std::string result(text);
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    auto& c = result[i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else if (static_cast<unsigned char>(c) == 0xC3 && i + 1 < result.size()) {
+      auto& next = result[++i];
+      const auto code = static_cast<unsigned char>(next);
+      if (code >= 0x80 && code <= 0x9E && code != 0x97) next = static_cast<char>(code + 0x20);
+    }
+  }
+  return result;
+}
+
+std::string column_letters(std::size_t column) {  // 0 is A
+  std::string letters;
+  for (++column; column > 0; column = (column - 1) / 26)
+    letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+  return letters;
+}
+
+}  // namespace
+
+bool names_header(std::string_view cell, std::string_view header) {
+  return folded(without_blanks(cell)) == folded(header);
+}
+
+RegisterColumns columns_by_position(std::size_t table_columns) {
+  ColumnRun run;
+  for (std::size_t value = 0; value < std::min(table_columns, invoice_columns); ++value)
+    run.values.push_back(value);
+  RegisterColumns columns{table_columns, {}};
+  if (!run.values.empty()) columns.runs.push_back(std::move(run));
+  return columns;
+}
+
+RegisterColumns register_columns(const std::vector<std::string>& headers) {
+  // The value under each table column: the first column that names a header takes it.
+  std::vector<std::optional<std::size_t>> value_of(headers.size());
+  for (std::size_t value = 0; value < invoice_columns; ++value) {
+    const auto found = std::find_if(headers.begin(), headers.end(), [&](const std::string& cell) {
+      return names_header(cell, invoice_headers[value]);
+    });
+    if (found == headers.end()) return columns_by_position(headers.size());
+    value_of[static_cast<std::size_t>(found - headers.begin())] = value;
+  }
+  RegisterColumns columns{headers.size(), {}};
+  for (std::size_t column = 0; column < headers.size(); ++column) {
+    if (!value_of[column]) continue;
+    if (column == 0 || !value_of[column - 1]) columns.runs.push_back({column, {}});
+    columns.runs.back().values.push_back(*value_of[column]);
+  }
+  return columns;
+}
+
+std::string relative_address(const ColumnRun& run) {
+  const auto first = column_letters(run.first) + "1";
+  if (run.values.size() == 1) return first;
+  return first + ":" + column_letters(run.first + run.values.size() - 1) + "1";
+}

@@ -1,0 +1,141 @@
+#include "excel/register_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "invoice/invoice_row.h"
+
+namespace {
+
+using Headers = std::vector<std::string>;
+
+Headers ours() { return {invoice_headers.begin(), invoice_headers.end()}; }
+
+Headers inserted(Headers headers, std::size_t at, const std::string& header) {
+  headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(at), header);
+  return headers;
+}
+
+std::vector<std::size_t> values(std::size_t from, std::size_t to) {  // from to to, inclusive
+  std::vector<std::size_t> list;
+  for (auto value = from; value <= to; ++value) list.push_back(value);
+  return list;
+}
+
+TEST(RegisterColumns, ValuesGoUnderTheirOwnHeaders) {
+  auto moved = ours();
+  moved.pop_back();
+  moved.insert(moved.begin(), "Datei");
+  auto swapped = ours();
+  std::swap(swapped[4], swapped[6]);  // Brutto before Netto
+  auto spread = inserted(inserted(ours(), 7, "bezahlt"), 3, "Kostenstelle");
+  const struct {
+    const char* label;
+    Headers headers;
+    RegisterColumns expected;
+  } cases[] = {
+      {"unchanged", ours(), {11, {{0, values(0, 10)}}}},
+      {"a column of the user's after ours",
+       inserted(ours(), 11, "bezahlt"),
+       {12, {{0, values(0, 10)}}}},
+      {"a column of the user's before ours",
+       inserted(ours(), 0, "Nr."),
+       {12, {{1, values(0, 10)}}}},
+      {"one inserted between Brutto and W\u00e4hrung",
+       inserted(ours(), 7, "bezahlt"),
+       {12, {{0, values(0, 6)}, {8, values(7, 10)}}}},
+      {"two inserted", spread, {13, {{0, values(0, 2)}, {4, values(3, 6)}, {9, values(7, 10)}}}},
+      {"Datei moved to the front: still side by side",
+       moved,
+       {11, {{0, {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}}},
+      {"two swapped", swapped, {11, {{0, {0, 1, 2, 3, 6, 5, 4, 7, 8, 9, 10}}}}},
+      {"case and blanks around the texts do not count",
+       {" rechnungsnummer", "DATUM ", "Lieferant", "Kunde", "Netto", "MwSt", "Brutto",
+        "W\u00c4HRUNG", "\u00a0IBAN\u00a0", "Zahlungsziel", "\tDatei"},
+       {11, {{0, values(0, 10)}}}},
+      {"the first of two that name a header takes the value",
+       inserted(ours(), 11, " Datum"),
+       {12, {{0, values(0, 10)}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(register_columns(c.headers), c.expected);
+  }
+}
+
+// Without all eleven texts nobody can tell which column is which: by position, as always.
+TEST(RegisterColumns, WithoutAllElevenHeadersValuesGoByPosition) {
+  auto renamed = inserted(ours(), 0, "Nr.");
+  renamed[2] = "Rechnungsdatum";
+  auto missing = ours();
+  missing.erase(missing.begin() + 8);
+  const struct {
+    const char* label;
+    Headers headers;
+    RegisterColumns expected;
+  } cases[] = {
+      {"a header renamed, a column before", renamed, {12, {{0, values(0, 10)}}}},
+      {"IBAN deleted: ten columns take ten values", missing, {10, {{0, values(0, 9)}}}},
+      {"a header with more words is not ours",
+       [] {
+         auto h = inserted(ours(), 0, "Nr.");
+         h[1] = "Rechnungsnummer (alt)";
+         return h;
+       }(),
+       {12, {{0, values(0, 10)}}}},
+      {"Datei gone, Dateiname there",
+       [] {
+         auto h = ours();
+         h.back() = "Dateiname";
+         return h;
+       }(),
+       {11, {{0, values(0, 10)}}}},
+      {"Column1 to Column3 of a table made over an empty row 1",
+       {"Column1", "Column2", "Column3"},
+       {3, {{0, values(0, 2)}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(register_columns(c.headers), c.expected);
+  }
+}
+
+TEST(RegisterColumns, OnlyARunOverTheWholeTableFillsTheRow) {
+  EXPECT_TRUE(register_columns(ours()).fills_whole_row());
+  EXPECT_FALSE(register_columns(inserted(ours(), 11, "bezahlt")).fills_whole_row());
+  EXPECT_FALSE(register_columns(inserted(ours(), 0, "Nr.")).fills_whole_row());
+  EXPECT_TRUE(columns_by_position(5).fills_whole_row());
+}
+
+TEST(RegisterColumns, HeaderNamesIgnoreOnlyCaseAndBlanksAround) {
+  const struct {
+    const char* cell;
+    const char* header;
+    bool names;
+  } cases[] = {
+      {"W\u00e4hrung", "W\u00e4hrung", true},
+      {"w\u00c4hrung", "W\u00e4hrung", true},
+      {"Waehrung", "W\u00e4hrung", false},
+      {"W\u00e4h rung", "W\u00e4hrung", false},
+      {"  Datei \t", "Datei", true},
+      {"Datei.", "Datei", false},
+      {"", "Datei", false},
+      {"IBAN\u00a0", "IBAN", true},
+      {"\u00c9t\u00e9", "\u00e9t\u00e9", true},  // other Latin-1 capitals fold as well
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(names_header(c.cell, c.header), c.names);
+  }
+}
+
+TEST(RegisterColumns, RunsAreAddressedFromTheRowsFirstCell) {
+  EXPECT_EQ(relative_address({0, values(0, 10)}), "A1:K1");
+  EXPECT_EQ(relative_address({8, values(7, 10)}), "I1:L1");
+  EXPECT_EQ(relative_address({3, {4}}), "D1");
+  EXPECT_EQ(relative_address({25, values(0, 2)}), "Z1:AB1");
+}
+
+}  // namespace
