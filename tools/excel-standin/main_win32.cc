@@ -130,15 +130,18 @@ int start(const std::vector<std::string>& args, const json& state) {
   return 0;
 }
 
+// A server that does not end in time is ended: left running, it would keep "Excel.Application"
+// and whatever its starter's console or pipe was, and a waiting test run would never finish.
 int stop() {
   const DWORD pid = static_cast<DWORD>(std::stoul(standin::ask_running("pid")));
-  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
   standin::ask_running("stop");
   if (process != nullptr) {
     const DWORD waited = WaitForSingleObject(
         process, static_cast<DWORD>(std::chrono::milliseconds(stop_limit).count()));
+    if (waited != WAIT_OBJECT_0) TerminateProcess(process, 1);
     CloseHandle(process);
-    if (waited != WAIT_OBJECT_0) throw CommandError("the stand-in did not end in time");
+    if (waited != WAIT_OBJECT_0) throw CommandError("the stand-in did not end in time; ended it");
   }
   return 0;
 }
