@@ -40,7 +40,7 @@ find "$out/scale" -name '*.pdf' -printf '%s %p\n' | sort -rn | awk 'NR <= 10' | 
 peak() { awk '/^reader/ { for (i = 1; i < NF; ++i) if ($i == "peak") print $(i + 1) }' "$1"; }
 
 echo "== Reader against its floor: sample folder"
-$bench read --repeat $((repeat * 40)) "$out/samples"
+$bench read --repeat $((repeat * 200)) "$out/samples"
 echo
 echo "== Reader against its floor: scale corpus"
 $bench read --repeat 1 "$out/scale" | tee "$out/scale.txt"
