@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # bench/run.sh: builds the benchmark, makes its corpora under build/bench (once) and prints, in
-# one go: the reader against its floor on the sample folder and on the scale corpus, peak memory
-# for 10 against 10,000 files, time and peak memory of each structure bomb, and the whole import
-# into the stand-in against the Python reader with the calls per row.
+# one go: the reader against its floor on the sample folder, the scale corpus and the real-sized
+# corpus, peak memory for 10 against 10,000 files, time and peak memory of each structure bomb,
+# and the whole import into the stand-in against the Python reader with the calls per row.
 #
 # IMPORTER and STANDIN choose the commands of the import comparison (default: the Linux build),
 # for example IMPORTER="wine build/windows/zugferd-import.exe". REPEAT sets the runs per figure.
@@ -40,10 +40,13 @@ find "$out/scale" -name '*.pdf' -printf '%s %p\n' | sort -rn | awk 'NR <= 10' | 
 peak() { awk '/^reader/ { for (i = 1; i < NF; ++i) if ($i == "peak") print $(i + 1) }' "$1"; }
 
 echo "== Reader against its floor: sample folder"
-$bench read --repeat $((repeat * 40)) "$out/samples"
+$bench read --repeat $((repeat * 200)) "$out/samples"
 echo
 echo "== Reader against its floor: scale corpus"
 $bench read --repeat 1 "$out/scale" | tee "$out/scale.txt"
+echo
+echo "== Reader against its floor: real-sized corpus (10-50 KB of XML per invoice)"
+$bench read --repeat $((repeat * 4)) "$out/real"
 echo
 echo "== Peak memory: the 10 largest files of the scale corpus"
 $bench read --repeat "$repeat" "$out/ten" | tee "$out/ten.txt"

@@ -3,8 +3,8 @@
 //   zugferd-bench read [--repeat N] FOLDER
 //     reads every PDF of FOLDER N times with read_invoice, and the same files N times doing only
 //     what no reader can avoid (the PDF opened from memory, the chosen attachment decoded, no
-//     XML), each in a process of its own; prints files/s, MB/s, peak memory and the ratio.
-//     Beside them, the floor plus a bare expat parse of the XML.
+//     XML), each in a process of its own; prints files/s, MB/s, peak memory and the ratio, by
+//     the clock and by CPU time. Beside them, the floor plus a bare expat parse of the XML.
 //
 //   zugferd-bench each FOLDER
 //     reads every PDF of FOLDER once with read_invoice, each in a process of its own, and prints
@@ -136,6 +136,7 @@ std::size_t expat_read(const fs::path& path, std::string& xml) {
 
 struct Figures {
   double seconds = 0;
+  double cpu_seconds = 0;  // user and system: on a busy machine steadier than the clock
   double xml_bytes = 0;
   double largest_xml = 0;
   long peak_kb = 0;
@@ -188,6 +189,7 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
   return in_child<Figures>([&] {
     Figures figures;
     const auto start = Clock::now();
+    const auto cpu_start = own_cpu_seconds();
     for (int pass = 0; pass < repeat; ++pass) {
       for (const auto& file : corpus.files) {
         try {
@@ -200,6 +202,7 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
       }
     }
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.cpu_seconds = own_cpu_seconds() - cpu_start;
     figures.peak_kb = own_peak_kb();
     return figures;
   });
@@ -243,8 +246,11 @@ int read_mode(const fs::path& folder, int repeat) {
   print("expat", expat, corpus, repeat);
   print("reader", shown, corpus, repeat);
   std::printf(
-      "reader/floor time: %.2f (goal: at most 1.3); expat/floor %.2f; largest XML %.1f MB\n",
-      reader.seconds / floor.seconds, expat.seconds / floor.seconds, floor.largest_xml / 1e6);
+      "reader/floor time: %.2f (goal: at most 1.3); expat/floor %.2f; by cpu time: reader/floor "
+      "%.2f, expat/floor %.2f; largest XML %.1f MB\n",
+      reader.seconds / floor.seconds, expat.seconds / floor.seconds,
+      reader.cpu_seconds / floor.cpu_seconds, expat.cpu_seconds / floor.cpu_seconds,
+      floor.largest_xml / 1e6);
   return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fails_with.h"
 
@@ -112,6 +114,52 @@ TEST(XmlGet, AttributeInNoNamespace) {
   EXPECT_EQ(attribute(xml, first, "currencyID"), "");
   EXPECT_EQ(attribute(xml, first + 1, "currencyID"), "EUR");
   EXPECT_EQ(attribute(xml, -1, "currencyID"), "");
+}
+
+TEST(XmlGet, EachPathInOneWalkAsOnItsOwn) {
+  // The outer x:A comes first in document order, so its own x:B child is the match, although
+  // the inner x:A's child comes earlier in the text.
+  const auto xml = parse_xml(
+      "<r xmlns:x=\"urn:x\"><x:A><x:A><x:B>inner</x:B><x:C>c</x:C></x:A><x:B>outer</x:B></x:A>"
+      "<x:D><x:B>d</x:B></x:D></r>");
+  const XmlNamespace x[] = {{"x", "urn:x"}};
+  struct Case {
+    std::string_view path;
+    std::string expected;
+  };
+  const Case cases[] =
+      {
+          {".//x:A/x:B", "outer"}, {".//x:A/x:C", "c"},      {".//x:B", "inner"},
+          {".//x:Missing", ""},    {".//x:A/x:Missing", ""}, {".//x:D/x:B", "d"},
+          {".//x:A/x:B", "outer"},  // the same path twice
+      };
+  std::vector<std::string_view> paths;
+  for (const auto& c : cases) paths.push_back(c.path);
+  const auto found = find_each(xml, paths, x);
+  ASSERT_EQ(found.size(), std::size(cases));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    SCOPED_TRACE(cases[i].path);
+    EXPECT_EQ(found[i], find_first(xml, cases[i].path, x));
+    EXPECT_EQ(text(xml, found[i]), cases[i].expected);
+  }
+  EXPECT_TRUE(fails_with<std::invalid_argument>(
+      [&] {
+        const std::string_view bad[] = {".//x:A", ".//y:A"};
+        find_each(xml, bad, x);
+      },
+      "without a known namespace prefix: y:A"));
+}
+
+TEST(XmlGet, NamesAlikeInLengthAndEndingStayApart) {
+  // Expanded names of equal length whose last bytes agree differ only in their namespace URI.
+  const auto xml = parse_xml(
+      "<r xmlns:a=\"urn:a:100\" xmlns:b=\"urn:b:100\"><a:Name>1</a:Name><b:Name>2</b:Name>"
+      "<a:Name>3</a:Name><b:Name>4</b:Name><a:Note><b:Name>5</b:Name></a:Note></r>");
+  const XmlNamespace ab[] = {{"a", "urn:a:100"}, {"b", "urn:b:100"}};
+  EXPECT_EQ(get(xml, ".//a:Name", ab), "1");
+  EXPECT_EQ(get(xml, ".//b:Name", ab), "2");
+  EXPECT_EQ(get(xml, ".//a:Note/b:Name", ab), "5");
+  EXPECT_EQ(get(xml, ".//a:Note/a:Name", ab), "");
 }
 
 TEST(XmlParse, DecodesTheDeclaredEncoding) {

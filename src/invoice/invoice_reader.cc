@@ -1,6 +1,7 @@
 #include "invoice/invoice_reader.h"
 
 #include <algorithm>
+#include <array>
 
 #include "invoice/memory_budget.h"
 #include "invoice/pdf_attachments.h"
@@ -33,21 +34,34 @@ std::string date_form(std::string value) {
 
 InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_name) {
   const auto xml = parse_xml(xml_data);
+  // The row's paths, looked up in one walk over the document.
+  enum Path { nr, date, seller, buyer, net, tax, gross, currency_code, iban, due, path_count };
+  static constexpr std::array<std::string_view, path_count> paths = {
+      ".//rsm:ExchangedDocument/ram:ID",
+      ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString",
+      ".//ram:SellerTradeParty/ram:Name",
+      ".//ram:BuyerTradeParty/ram:Name",
+      ".//ram:TaxBasisTotalAmount",
+      ".//ram:TaxTotalAmount",
+      ".//ram:GrandTotalAmount",
+      ".//ram:InvoiceCurrencyCode",
+      ".//ram:IBANID",
+      ".//ram:DueDateDateTime/udt:DateTimeString",
+  };
+  const auto found = find_each(xml, paths, ns);
   InvoiceRow row;
-  row.nr = get(xml, ".//rsm:ExchangedDocument/ram:ID", ns);
-  row.date =
-      date_form(get(xml, ".//rsm:ExchangedDocument/ram:IssueDateTime/udt:DateTimeString", ns));
-  row.seller = get(xml, ".//ram:SellerTradeParty/ram:Name", ns);
-  row.buyer = get(xml, ".//ram:BuyerTradeParty/ram:Name", ns);
-  row.net = get(xml, ".//ram:TaxBasisTotalAmount", ns);
-  row.tax = get(xml, ".//ram:TaxTotalAmount", ns);
-  const auto grand_total = find_first(xml, ".//ram:GrandTotalAmount", ns);
-  row.gross = text(xml, grand_total);
-  row.currency = attribute(xml, grand_total, "currencyID");
+  row.nr = text(xml, found[nr]);
+  row.date = date_form(text(xml, found[date]));
+  row.seller = text(xml, found[seller]);
+  row.buyer = text(xml, found[buyer]);
+  row.net = text(xml, found[net]);
+  row.tax = text(xml, found[tax]);
+  row.gross = text(xml, found[gross]);
+  row.currency = attribute(xml, found[gross], "currencyID");
   // Most invoices state their currency only as the invoice currency code.
-  if (row.currency.empty()) row.currency = get(xml, ".//ram:InvoiceCurrencyCode", ns);
-  row.iban = get(xml, ".//ram:IBANID", ns);
-  row.due = date_form(get(xml, ".//ram:DueDateDateTime/udt:DateTimeString", ns));
+  if (row.currency.empty()) row.currency = text(xml, found[currency_code]);
+  row.iban = text(xml, found[iban]);
+  row.due = date_form(text(xml, found[due]));
   row.file_name = file_name;
   return row;
 }

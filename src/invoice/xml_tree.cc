@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,13 +40,33 @@ struct Builder {
 
   void seen() { last_event = XML_GetCurrentByteIndex(parser); }
 
+  // A small cache in front of the map, indexed by a name's length and last 8 bytes: expanded
+  // names are long (an 80-byte namespace URI before the local name) and the same few recur, so
+  // most lookups are one comparison instead of hashing the whole name. A miss costs only the
+  // map's lookup, so names made to share a slot cost no more than before.
+  struct CachedName {
+    const char* data = nullptr;  // a key of document.name_ids, whose nodes stay in place
+    std::size_t size = 0;
+    std::uint32_t id = 0;
+  };
+  std::array<CachedName, 256> cached_names{};
+
   std::uint32_t intern(std::string_view name) {
-    if (const auto known = document.name_ids.find(name); known != document.name_ids.end())
-      return known->second;
-    const auto id = static_cast<std::uint32_t>(document.name_ids.size());
-    if (id == max_names) fail("the document uses more than 100000 different names");
-    document.name_ids.emplace(name, id);
-    return id;
+    std::uint64_t tail = 0;
+    const auto tail_size = std::min<std::size_t>(name.size(), sizeof tail);
+    std::memcpy(&tail, name.data() + name.size() - tail_size, tail_size);
+    auto& cached = cached_names[((tail ^ name.size()) * 0x9E3779B97F4A7C15u) >> 56];
+    if (cached.data != nullptr && cached.size == name.size() &&
+        std::memcmp(cached.data, name.data(), name.size()) == 0)
+      return cached.id;
+    auto known = document.name_ids.find(name);
+    if (known == document.name_ids.end()) {
+      const auto id = static_cast<std::uint32_t>(document.name_ids.size());
+      if (id == max_names) fail("the document uses more than 100000 different names");
+      known = document.name_ids.emplace(name, id).first;
+    }
+    cached = {known->first.data(), known->first.size(), known->second};
+    return known->second;
   }
 
   // Appends to the document's texts; false (after failing the parse) past the limit.
@@ -192,13 +213,17 @@ std::string describe_position(XML_Parser parser) {
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
 }
 
-// The expanded name that a prefixed path step stands for.
-std::string expand(std::string_view step, XmlNamespaces namespaces) {
+// The expanded name that a prefixed path step stands for, written over `expanded`.
+void expand(std::string_view step, XmlNamespaces namespaces, std::string& expanded) {
   const auto colon = step.find(':');
   if (colon != std::string_view::npos) {
     for (const auto& ns : namespaces) {
-      if (ns.prefix == step.substr(0, colon))
-        return std::string(ns.uri) + namespace_separator + std::string(step.substr(colon + 1));
+      if (ns.prefix == step.substr(0, colon)) {
+        expanded.assign(ns.uri);
+        expanded += namespace_separator;
+        expanded += step.substr(colon + 1);
+        return;
+      }
     }
   }
   throw std::invalid_argument("path step without a known namespace prefix: " + std::string(step));
@@ -267,24 +292,52 @@ XmlDocument parse_xml(std::string_view bytes) {
 
 std::int64_t find_first(const XmlDocument& document, std::string_view path,
                         XmlNamespaces namespaces) {
-  if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
-  path.remove_prefix(3);
-  std::vector<std::uint32_t> steps;
-  while (true) {
-    const auto slash = path.find('/');
-    const auto id = document.name_ids.find(expand(path.substr(0, slash), namespaces));
-    if (id == document.name_ids.end()) return -1;  // no element has that name
-    steps.push_back(id->second);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
+  return find_each(document, {&path, 1}, namespaces).front();
+}
+
+std::vector<std::int64_t> find_each(const XmlDocument& document,
+                                    std::span<const std::string_view> paths,
+                                    XmlNamespaces namespaces) {
+  std::vector<std::int64_t> found(paths.size(), -1);
+  std::vector<std::vector<std::uint32_t>> steps(paths.size());
+  // The paths whose first step is each name, chained through next_path, so that an element
+  // costs one look into first_path whatever the number of paths.
+  std::vector<std::int32_t> first_path(document.name_ids.size(), -1);
+  std::vector<std::int32_t> next_path(paths.size(), -1);
+  std::size_t pending = 0;
+  std::string expanded;
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    auto path = paths[index];
+    if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
+    path.remove_prefix(3);
+    while (true) {
+      const auto slash = path.find('/');
+      expand(path.substr(0, slash), namespaces, expanded);
+      const auto id = document.name_ids.find(expanded);
+      if (id == document.name_ids.end()) {
+        steps[index].clear();  // no element has that name
+        break;
+      }
+      steps[index].push_back(id->second);
+      if (slash == std::string_view::npos) break;
+      path.remove_prefix(slash + 1);
+    }
+    if (steps[index].empty()) continue;
+    auto& first = first_path[steps[index][0]];
+    next_path[index] = first;
+    first = static_cast<std::int32_t>(index);
+    ++pending;
   }
   const auto& elements = document.elements;
   // Element 0 is the document element, which the first step never selects.
-  for (std::uint32_t element = 1; element < elements.size(); ++element) {
-    if (elements[element].name != steps[0]) continue;
-    if (const auto found = descend(document, element, steps, 1); found >= 0) return found;
+  for (std::uint32_t element = 1; pending > 0 && element < elements.size(); ++element) {
+    for (auto index = first_path[elements[element].name]; index >= 0; index = next_path[index]) {
+      if (found[index] >= 0) continue;
+      found[index] = descend(document, element, steps[index], 1);
+      if (found[index] >= 0) --pending;
+    }
   }
-  return -1;
+  return found;
 }
 
 namespace {

@@ -70,6 +70,11 @@ using XmlNamespaces = std::span<const XmlNamespace>;
 std::int64_t find_first(const XmlDocument& document, std::string_view path,
                         XmlNamespaces namespaces);
 
+// find_first for each of `paths`, in one walk over the document instead of one per path.
+std::vector<std::int64_t> find_each(const XmlDocument& document,
+                                    std::span<const std::string_view> paths,
+                                    XmlNamespaces namespaces);
+
 // The text of `element` (character data before its first child), or "" for -1.
 std::string text(const XmlDocument& document, std::int64_t element);
 
