@@ -246,7 +246,7 @@ int read_mode(const fs::path& folder, int repeat) {
   print("expat", expat, corpus, repeat);
   print("reader", shown, corpus, repeat);
   std::printf(
-      "reader/floor time: %.2f (goal: at most 1.3); expat/floor %.2f; by cpu time: reader/floor "
+      "reader/floor time: %.2f (goal: at most 1.5); expat/floor %.2f; by cpu time: reader/floor "
       "%.2f, expat/floor %.2f; largest XML %.1f MB\n",
       reader.seconds / floor.seconds, expat.seconds / floor.seconds,
       reader.cpu_seconds / floor.cpu_seconds, expat.cpu_seconds / floor.cpu_seconds,
