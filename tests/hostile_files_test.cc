@@ -259,6 +259,8 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
        "embedded file \"x.xml\": lost in a damaged file: ", false},
       {"lost-stream.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::stream_lost); }),
        "embedded file \"x.xml\": lost in a damaged file: ", false},
+      {"cut-off.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::cut_off); }),
+       "embedded file \"x.xml\": lost in a damaged file: ", false},
       {"repaired.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::startxref_off); }),
        "RE-2024-017", true},
       {"repaired-empty-xml.pdf", bytes([] { return damaged_invoice("", Damage::startxref_off); }),

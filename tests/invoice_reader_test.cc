@@ -269,6 +269,7 @@ TEST(ReadInvoice, DamageCountsWhereItHitTheInvoice) {
       {"file specification lost", a, Damage::file_spec_lost, std::nullopt, lost},
       {"/EF lost", a, Damage::ef_lost, std::nullopt, lost},
       {"stream lost", a, Damage::stream_lost, std::nullopt, lost},
+      {"cut off before the file specification", a, Damage::cut_off, std::nullopt, lost},
       {"an empty XML's stream lost", "", Damage::stream_lost, std::nullopt, lost},
   };
   TempDir dir;

@@ -237,19 +237,21 @@ std::string object_stream_in_layers(const std::string& xml, int layers) {
 }
 
 std::string damaged_invoice(const std::string& xml, Damage damage) {
+  // In the file in the order of their numbers: the catalog, the pages, a page (a repair wants
+  // one to find), the stream, the file specification, its /EF.
   RawPdf pdf;
   pdf.add(1,
-          "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(x.xml) 4 0 R] >> "
+          "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(x.xml) 5 0 R] >> "
           ">> >>");
-  // A repair wants a page to find.
-  pdf.add(2, "<< /Type /Pages /Kids [6 0 R] /Count 1 >>");
-  add_xml(pdf, xml);
-  pdf.add(4, "<< /Type /Filespec /F (x.xml) /UF (x.xml) /EF 5 0 R >>");
-  pdf.add(5, "<< /F 3 0 R >>");
-  pdf.add(6, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
-  const auto lost = damage == Damage::file_spec_lost ? 4
-                    : damage == Damage::ef_lost      ? 5
-                    : damage == Damage::stream_lost  ? 3
+  pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  pdf.add_stream(4, "<< /Type /EmbeddedFile /Length " + std::to_string(xml.size()) + " >>", xml);
+  pdf.add(5, "<< /Type /Filespec /F (x.xml) /UF (x.xml) /EF 6 0 R >>");
+  pdf.add(6, "<< /F 4 0 R >>");
+  if (damage == Damage::cut_off) return pdf.bytes.substr(0, pdf.offsets[5]);
+  const auto lost = damage == Damage::file_spec_lost ? 5
+                    : damage == Damage::ef_lost      ? 6
+                    : damage == Damage::stream_lost  ? 4
                                                      : 0;
   if (lost != 0) {
     // From the object's first byte to the next one's, nothing a repair could take for an object.

@@ -52,13 +52,16 @@ struct HostileFile {
 std::vector<HostileFile> structure_bombs(const std::string& xml);
 
 // What a damaged PDF lost of its embedded "x.xml". A lost object is overwritten with garbage,
-// so its cross-reference entry points into garbage and no repair can find it again.
+// so its cross-reference entry points into garbage and no repair can find it again; a cut-off
+// file is rebuilt by the repair without the objects it lacks.
 enum class Damage {
   none,
   file_spec_lost,  // the file specification
   ef_lost,         // the file specification's /EF dictionary
   stream_lost,     // the embedded stream
   startxref_off,   // nothing: only the startxref offset is three bytes off, which qpdf repairs
+  cut_off,  // the file ends after the stream: the specification, its /EF, the cross-reference
+            // table and the trailer are gone
 };
 
 // A PDF with a cross-reference table carrying an embedded "x.xml" with the given content, whose
