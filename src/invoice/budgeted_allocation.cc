@@ -1,8 +1,8 @@
-// The program's own allocation functions, which make every allocation on a thread with an open
-// MemoryBudget count against it: operator new and delete, and the allocator of every zlib
-// inflater, which qpdf creates with zlib's default (plain malloc) otherwise. Linked only into the
-// programs that read files, so that the other tests keep the sanitizers' own operator new and
-// with it their check that new[] is not freed with delete.
+// The allocation functions that make every allocation on a thread with an open MemoryBudget
+// count against it: operator new and delete, and the allocator of each zlib inflater, to which
+// qpdf leaves zlib's default, plain malloc. Linked only into the programs that read files, so
+// that everything else keeps the sanitizers' own operator new, and with it their check that what
+// new[] gave is not freed with delete.
 #include <zlib.h>
 
 #include <cstddef>

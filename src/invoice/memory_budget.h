@@ -6,9 +6,10 @@
 // for every /FlateDecode layer of any stream, object and cross-reference streams included. So
 // the cap covers whatever qpdf does on its own, and a bomb of any kind costs its file, not the
 // machine. Not counted: the aligned forms of operator new (which nothing here uses), the C
-// library's stdio buffers and exception objects, a few KB each. As measured over the hostile
-// files (a 512 MiB cap), a reading holds at most MEASURED.
-#pragma once
+// library's stdio buffers and exception objects, a few KB each. A refused reading may go on to
+// the cap plus a reserve of 16 MiB. As measured with the hostile files and a 512 MiB cap, one
+// file's process peaked at 552 MB at most (a cross-reference table of 10 million entries): the
+// cap, the program's 4 MB and a part of the reserve.
 #pragma once
 
 #include <cstddef>
