@@ -32,7 +32,8 @@ constexpr int max_filters = 8;
 
 // One file specification's embedded stream, or a null handle where it has none. `repaired` says
 // whether qpdf's repair of a damaged file touched the specification, its /EF or its stream, and
-// `warnings` is the index of qpdf's first warning about it.
+// `warnings` is the index of qpdf's first warning about that (or of the file's first, where the
+// whole file was rebuilt before).
 struct Content {
   QPDFObjectHandle stream;
   std::size_t warnings = 0;
