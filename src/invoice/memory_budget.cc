@@ -31,11 +31,16 @@ constexpr std::size_t small_block = 4096;
 // A reading that held more than this gives its freed memory back to the system at its end.
 constexpr std::int64_t return_threshold = std::int64_t{64} << 20;
 
+// What a block costs the heap: its usable size and the heap's header beside it (8 bytes with
+// glibc, 16 with the Windows heap), which on millions of small blocks, such as the entries of a
+// huge cross-reference table, adds a quarter to their size.
+constexpr std::int64_t block_header = 16;
+
 std::int64_t block_size(void* block) {
 #ifdef _WIN32
-  return static_cast<std::int64_t>(_msize(block));
+  return static_cast<std::int64_t>(_msize(block)) + block_header;
 #else
-  return static_cast<std::int64_t>(malloc_usable_size(block));
+  return static_cast<std::int64_t>(malloc_usable_size(block)) + block_header;
 #endif
 }
 

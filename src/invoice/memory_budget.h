@@ -6,10 +6,11 @@
 // for every /FlateDecode layer of any stream, object and cross-reference streams included. So
 // the cap covers whatever qpdf does on its own, and a bomb of any kind costs its file, not the
 // machine. Not counted: the aligned forms of operator new (which nothing here uses), the C
-// library's stdio buffers and exception objects, a few KB each. A refused reading may go on to
-// the cap plus a reserve of 16 MiB. As measured with the hostile files and a 512 MiB cap, one
-// file's process peaked at 552 MB at most (a cross-reference table of 10 million entries): the
-// cap, the program's 4 MB and a part of the reserve.
+// library's stdio buffers and exception objects, a few KB each. Each block counts with the
+// heap's header beside it. A refused reading may go on to the cap plus a reserve of 16 MiB. As
+// measured with the hostile files and a 512 MiB cap (537 MB), one file's whole process peaked at
+// 487 MB at most (a cross-reference table of 10 million entries, refused), and the hostile
+// suite's whole run at 556 MB (Linux) and 562 MB (Windows under Wine).
 #pragma once
 
 #include <cstddef>
