@@ -30,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using pdf_builder::attachment;
 using pdf_builder::Attachment;
+using pdf_builder::Damage;
+using pdf_builder::damaged_invoice;
 using pdf_builder::make_pdf;
 
 const std::string valid_xml = pdf_builder::cii_xml({});
@@ -135,7 +137,7 @@ struct HostileCase {
   const char* name;
   std::function<void(const fs::path&)> make;
   // For a file that fails, a fragment of its description; for one that reads, its invoice
-  // number.
+  // number, or nullptr where it carries none.
   const char* outcome;
   bool ok;
 };
@@ -241,6 +243,29 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
        "larger than 64 MiB once decoded", false},
       {"object-stream-loop.pdf",
        bytes([] { return pdf_builder::object_streams_in_a_loop(valid_xml); }), "RE-2024-017", true},
+      {"flate-layers.pdf", bytes([] {
+         Attachment layered = attachment("x.xml", pdf_builder::flate_layers(valid_xml, 8'000));
+         layered.filter = pdf_builder::flate_layers_filter(8'000);
+         // Written as it is: qpdf's writer would undo the layers of compressed streams.
+         return make_pdf({layered}, {.compress = false});
+       }),
+       "embedded file \"x.xml\": encoded with 8000 filters; at most 8 are read", false},
+
+      // Damaged PDFs: what qpdf cannot repair costs the invoice only where it hit the invoice.
+      {"lost-file-spec.pdf",
+       bytes([] { return damaged_invoice(valid_xml, Damage::file_spec_lost); }),
+       "embedded file \"x.xml\": lost in a damaged file: ", false},
+      {"lost-ef.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::ef_lost); }),
+       "embedded file \"x.xml\": lost in a damaged file: ", false},
+      {"lost-stream.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::stream_lost); }),
+       "embedded file \"x.xml\": lost in a damaged file: ", false},
+      {"cut-off.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::cut_off); }),
+       "embedded file \"x.xml\": lost in a damaged file: ", false},
+      {"repaired.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::startxref_off); }),
+       "RE-2024-017", true},
+      {"repaired-empty-xml.pdf", bytes([] { return damaged_invoice("", Damage::startxref_off); }),
+       nullptr, true},
+      {"empty-xml.pdf", bytes([] { return damaged_invoice("", Damage::none); }), nullptr, true},
 
 #ifndef _WIN32
       // Things named like PDFs that are no files to read.
@@ -278,7 +303,7 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
   EXPECT_EQ(log.back(), "line: Import fertig");
   // No file, however it is built, takes the run past this.
   if (!counts_shadow_memory) {
-    EXPECT_LT(peak_memory(), std::uint64_t{1} << 30);
+    EXPECT_LT(peak_memory(), std::uint64_t{640'000'000});  // the budget and the program
   }
   for (const auto& c : all) {
     SCOPED_TRACE(c.name);
@@ -298,7 +323,10 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
     }
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
     ASSERT_EQ(rows.size(), 1u) << testing::PrintToString(rows);
-    if (c.ok) {
+    if (c.outcome == nullptr) {
+      EXPECT_EQ(lines[0], std::string("Keine ZUGFeRD: ") + c.name);
+      EXPECT_EQ(rows[0], std::string("row: ||||||||||") + c.name + " (nicht valide)");
+    } else if (c.ok) {
       EXPECT_EQ(lines[0], std::string("OK: ") + c.name);
       EXPECT_THAT(rows[0], testing::StartsWith(std::string("row: ") + c.outcome + "|2024-03-15|"));
     } else {

@@ -1,11 +1,18 @@
 #include "invoice/invoice_reader.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -241,5 +248,79 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
     EXPECT_TRUE(fails_with([&] { read_invoice(dir / c.name); }, c.description));
   }
 }
+
+// A damaged file costs its invoice what the damage took of it, no more: qpdf repairs what it can
+// and drops what it cannot, and only a drop that hit the invoice's own objects loses it.
+TEST(ReadInvoice, DamageCountsWhereItHitTheInvoice) {
+  using pdf_builder::Damage;
+  const auto a = invoice_numbered("A");
+  const auto lost = "embedded file \"x.xml\": lost in a damaged file: ";
+  const struct {
+    const char* label;
+    std::string xml;
+    Damage damage;
+    std::optional<std::string> nr;  // the invoice number read, or nullopt for no invoice XML
+    const char* failure = nullptr;  // else a fragment of the failure
+  } cases[] = {
+      {"undamaged", a, Damage::none, "A"},
+      {"repaired without loss", a, Damage::startxref_off, "A"},
+      {"undamaged, the XML empty", "", Damage::none, std::nullopt},
+      {"repaired without loss, the XML empty", "", Damage::startxref_off, std::nullopt},
+      {"file specification lost", a, Damage::file_spec_lost, std::nullopt, lost},
+      {"/EF lost", a, Damage::ef_lost, std::nullopt, lost},
+      {"stream lost", a, Damage::stream_lost, std::nullopt, lost},
+      {"cut off before the file specification", a, Damage::cut_off, std::nullopt, lost},
+      {"an empty XML's stream lost", "", Damage::stream_lost, std::nullopt, lost},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto pdf = dir / "invoice.pdf";
+    pdf_builder::write_file(pdf, pdf_builder::damaged_invoice(c.xml, c.damage));
+    if (c.failure != nullptr) {
+      // The warning named is the one about the lost object, not the file's first.
+      EXPECT_TRUE(fails_with([&] { read_invoice(pdf); }, c.failure));
+      continue;
+    }
+    const auto row = read_invoice(pdf);
+    ASSERT_EQ(row.has_value(), c.nr.has_value());
+    if (row) {
+      EXPECT_EQ(row->nr, *c.nr);
+    }
+  }
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Reads the file with the address space capped at what this process holds now and 64 MiB more,
+// far less than the budget allows, and tells the outcome on standard error.
+[[noreturn]] void read_in_little_memory(const std::filesystem::path& pdf) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  statm >> pages;
+  const rlim_t cap =
+      pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE)) + (std::uint64_t{64} << 20);
+  const rlimit limit{cap, cap};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+  try {
+    read_invoice(pdf);
+    std::cerr << "read\n";
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << '\n';
+  }
+  std::_Exit(0);
+}
+
+// The C library may run out before the budget does. qpdf catches that failure where it reads an
+// object and goes on without the object; the file fails all the same, saying why. (Capping the
+// address space does not mix with AddressSanitizer's shadow memory.)
+TEST(ReadInvoiceDeathTest, RunningOutOfMemoryFailsTheFile) {
+  TempDir dir;
+  const auto pdf = dir / "large-inside.pdf";
+  pdf_builder::write_file(
+      pdf, pdf_builder::object_stream_bomb(invoice_numbered("A"), std::uint64_t{200} << 20));
+  EXPECT_EXIT(read_in_little_memory(pdf), testing::ExitedWithCode(0),
+              "reading the file ran out of memory");
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <new>
@@ -10,6 +11,12 @@
 
 #include "fails_with.h"
 #include "invoice/xml_tree.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// A request that no machine can meet comes back as null, as from the C library, instead of
+// stopping the test.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
 
 namespace {
 
@@ -71,6 +78,29 @@ TEST(MemoryBudget, CoversTheXmlParser) {
   MemoryBudget budget(2 * mib, "too much");
   EXPECT_TRUE(fails_with([&] { parse_xml(xml); }, "out of memory"));
   EXPECT_THROW(budget.check(), std::runtime_error);
+}
+
+TEST(MemoryBudget, CoversZlibsInflaters) {
+  // qpdf gives every /FlateDecode layer of a stream an inflater with zlib's default allocator,
+  // plain malloc; the linker sends those calls through the counted one, as it does this.
+  const auto init = [](std::size_t limit) {
+    MemoryBudget budget(limit, "too much");
+    z_stream stream{};
+    const auto result = inflateInit(&stream);
+    if (result == Z_OK) inflateEnd(&stream);
+    budget.check();
+    return result;
+  };
+  EXPECT_EQ(init(mib), Z_OK);
+  // Less than zlib's state of about 7 KiB.
+  EXPECT_TRUE(fails_with([&] { EXPECT_EQ(init(4096), Z_MEM_ERROR); }, "too much"));
+}
+
+TEST(MemoryBudget, AFailureOfTheCLibraryFailsTheReadingToo) {
+  MemoryBudget budget(std::size_t{1} << 62, "too much", "out of memory");
+  // Within the budget, beyond any machine.
+  EXPECT_THROW(block(std::size_t{1} << 50), std::bad_alloc);
+  EXPECT_TRUE(fails_with<std::runtime_error>([&] { budget.check(); }, "out of memory"));
 }
 
 }  // namespace

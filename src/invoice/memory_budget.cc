@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <stdexcept>
 
 namespace {
@@ -13,9 +12,11 @@ namespace {
 struct Budget {
   bool open = false;
   bool refused = false;
+  bool ran_out = false;  // the C library itself had no memory to give
   std::int64_t limit = 0;
   // Blocks freed while open that were allocated before count too, so this may go below zero.
   std::int64_t used = 0;
+  std::int64_t highest = 0;
 };
 
 // One per thread: a budget counts only the reading on its own thread.
@@ -27,11 +28,27 @@ constinit thread_local Budget budget;
 constexpr std::int64_t reserve_after_refusal = std::int64_t{16} << 20;
 constexpr std::size_t small_block = 4096;
 
+// A reading that held more than this gives its freed memory back to the system at its end.
+constexpr std::int64_t return_threshold = std::int64_t{64} << 20;
+
+// What a block costs the heap: its usable size and the heap's header beside it (8 bytes with
+// glibc, 16 with the Windows heap), which on millions of small blocks, such as the entries of a
+// huge cross-reference table, adds a quarter to their size.
+constexpr std::int64_t block_header = 16;
+
 std::int64_t block_size(void* block) {
 #ifdef _WIN32
-  return static_cast<std::int64_t>(_msize(block));
+  return static_cast<std::int64_t>(_msize(block)) + block_header;
 #else
-  return static_cast<std::int64_t>(malloc_usable_size(block));
+  return static_cast<std::int64_t>(malloc_usable_size(block)) + block_header;
+#endif
+}
+
+void return_free_memory() {
+#ifdef _WIN32
+  _heapmin();
+#else
+  malloc_trim(0);
 #endif
 }
 
@@ -48,44 +65,45 @@ bool admits(std::size_t size) {
   return after <= (size <= small_block ? budget.limit : 0) + reserve_after_refusal;
 }
 
-void counted(void* block) {
-  if (block != nullptr && budget.open) budget.used += block_size(block);
+void counted(void* block, std::size_t size) {
+  if (!budget.open) return;
+  if (block != nullptr) {
+    budget.used += block_size(block);
+    budget.highest = std::max(budget.highest, budget.used);
+  } else if (size != 0)
+    budget.ran_out = true;
 }
 
 void uncounted(void* block) {
   if (block != nullptr && budget.open) budget.used -= block_size(block);
 }
 
-void* allocate(std::size_t size) {
-  if (!admits(size)) throw std::bad_alloc();
-  // C++ wants a distinct pointer for zero bytes.
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  counted(block);
-  return block;
-}
-
-void* allocate(std::size_t size, const std::nothrow_t&) noexcept {
-  if (!admits(size)) return nullptr;
-  void* block = std::malloc(size == 0 ? 1 : size);
-  counted(block);
-  return block;
-}
-
 }  // namespace
 
-MemoryBudget::MemoryBudget(std::size_t limit, std::string description)
-    : description_(std::move(description)) {
-  budget = {true, false, static_cast<std::int64_t>(limit), 0};
+MemoryBudget::MemoryBudget(std::size_t limit, std::string description, std::string out_of_memory)
+    : description_(std::move(description)), out_of_memory_(std::move(out_of_memory)) {
+  budget = {true, false, false, static_cast<std::int64_t>(limit), 0, 0};
 }
 
-MemoryBudget::~MemoryBudget() { budget = {}; }
+MemoryBudget::~MemoryBudget() {
+  const bool large = budget.highest > return_threshold;
+  budget = {};
+  // The C library keeps freed memory for later, where blocks still in use lie between it; after
+  // a large reading that would add to the next file's cost whatever it was.
+  if (large) return_free_memory();
+}
 
 void MemoryBudget::check() const {
   if (budget.refused) throw std::runtime_error(description_);
+  if (budget.ran_out) throw std::runtime_error(out_of_memory_);
 }
 
-void* counted_malloc(std::size_t size) noexcept { return allocate(size, std::nothrow); }
+void* counted_malloc(std::size_t size) noexcept {
+  if (!admits(size)) return nullptr;
+  void* block = std::malloc(size);
+  counted(block, size);
+  return block;
+}
 
 void* counted_realloc(void* block, std::size_t size) noexcept {
   if (block == nullptr) return counted_malloc(size);
@@ -94,7 +112,13 @@ void* counted_realloc(void* block, std::size_t size) noexcept {
       !admits(size - static_cast<std::size_t>(before)))
     return nullptr;
   void* moved = std::realloc(block, size);
-  if (moved != nullptr && budget.open) budget.used += block_size(moved) - before;
+  if (budget.open) {
+    if (moved != nullptr) {
+      budget.used += block_size(moved) - before;
+      budget.highest = std::max(budget.highest, budget.used);
+    } else if (size != 0)
+      budget.ran_out = true;
+  }
   return moved;
 }
 
@@ -102,20 +126,3 @@ void counted_free(void* block) noexcept {
   uncounted(block);
   std::free(block);
 }
-
-// The program's allocations all pass through here; the aligned forms, which nothing here uses,
-// keep the library's own.
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
-  return allocate(size, tag);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return allocate(size, tag);
-}
-void operator delete(void* block) noexcept { counted_free(block); }
-void operator delete[](void* block) noexcept { counted_free(block); }
-void operator delete(void* block, std::size_t) noexcept { counted_free(block); }
-void operator delete[](void* block, std::size_t) noexcept { counted_free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { counted_free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { counted_free(block); }

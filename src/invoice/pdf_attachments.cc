@@ -26,11 +26,25 @@ constexpr std::size_t max_content_size = std::size_t{64} << 20;
 // reads and seeks; a larger one is read from the disk, so it is never held whole.
 constexpr std::uint64_t max_memory_file_size = std::uint64_t{256} << 20;
 
-// An embedded file: a name with the content streams of every file specification that carries
-// it, in the name tree's order.
+// Real invoices are stored under one filter or two; each layer costs an inflater of its own, so
+// thousands of them would cost hundreds of MB before a byte comes out.
+constexpr int max_filters = 8;
+
+// One file specification's embedded stream, or a null handle where it has none. `repaired` says
+// whether qpdf's repair of a damaged file touched the specification, its /EF or its stream, and
+// `warnings` is the index of qpdf's first warning about that (or of the file's first, where the
+// whole file was rebuilt before).
+struct Content {
+  QPDFObjectHandle stream;
+  std::size_t warnings = 0;
+  bool repaired = false;
+};
+
+// An embedded file: a name with the contents of every file specification that carries it, in
+// the name tree's order.
 struct Entry {
   std::string name;
-  std::vector<QPDFObjectHandle> contents;
+  std::vector<Content> contents;
 };
 
 struct EmbeddedFiles {
@@ -47,31 +61,38 @@ std::string entry_name(const std::string& key, QPDFObjectHandle file_spec) {
   return key;
 }
 
-// The embedded stream of a file specification; a null handle when it has none, which makes the
-// specification no embedded file at all.
-QPDFObjectHandle content_stream(QPDFObjectHandle file_spec) {
-  if (!file_spec.isDictionary()) return {};
-  auto streams = file_spec.getKey("/EF");
-  if (!streams.isDictionary()) return {};
-  for (const char* field : {"/UF", "/F"}) {
-    if (auto stream = streams.getKey(field); stream.isStream()) return stream;
+// The embedded stream of a file specification. qpdf resolves objects as they are first used and
+// repairs the file where one is damaged, dropping what it cannot recover: with a warning while
+// it is resolved, or, where the whole file was rebuilt before, leaving the reference without its
+// object. Either, on the way to this stream, is damage of its own, told from the rest of the
+// file's.
+Content content_of(QPDF& pdf, QPDFObjectHandle file_spec) {
+  const auto warnings = pdf.numWarnings();
+  bool dangling = false;
+  const auto resolved = [&](QPDFObjectHandle object) {
+    if (object.isIndirect() && object.isNull()) dangling = true;
+    return object;
+  };
+  QPDFObjectHandle stream;
+  if (resolved(file_spec).isDictionary()) {
+    if (auto streams = resolved(file_spec.getKey("/EF")); streams.isDictionary()) {
+      for (const char* field : {"/UF", "/F"}) {
+        if (auto found = resolved(streams.getKey(field)); found.isStream()) {
+          stream = found;
+          break;
+        }
+      }
+    }
   }
-  return {};
+  if (pdf.numWarnings() != warnings) return {std::move(stream), warnings, true};
+  // An undamaged file may refer to an object it lacks: that is null, and no loss.
+  return {std::move(stream), 0, dangling && pdf.anyWarnings()};
 }
 
-// qpdf keeps what it can of a damaged file and drops an object it cannot recover: a file
-// specification whose embedded stream went that way lost its content; it did not lack one.
-bool lost_in_damage(QPDF& pdf, QPDFObjectHandle file_spec) {
-  if (!pdf.anyWarnings() || !file_spec.isDictionary()) return false;
-  const auto streams = file_spec.getKey("/EF");
-  if (!streams.isDictionary()) return false;
-  return streams.getKey("/UF").isIndirect() || streams.getKey("/F").isIndirect();
-}
-
-void add(EmbeddedFiles& files, std::string name, QPDFObjectHandle content) {
+void add(EmbeddedFiles& files, std::string name, Content content) {
   const auto [known, added] = files.index.try_emplace(name, files.entries.size());
   if (added) files.entries.push_back({std::move(name), {}});
-  files.entries[known->second].contents.push_back(content);
+  files.entries[known->second].contents.push_back(std::move(content));
 }
 
 // Visits the name tree in its own order: a node's /Names pairs, then its /Kids, depth first.
@@ -94,10 +115,11 @@ EmbeddedFiles embedded_files(QPDF& pdf) {
         auto key = pairs.getArrayItem(i);
         if (!key.isString()) continue;
         auto file_spec = pairs.getArrayItem(i + 1);
-        if (auto content = content_stream(file_spec); content.isStream())
-          add(files, entry_name(text_of(key), file_spec), content);
-        else if (lost_in_damage(pdf, file_spec))
-          add(files, entry_name(text_of(key), file_spec), QPDFObjectHandle());
+        // A specification without a stream is no embedded file, unless the repair dropped it
+        // (or its /EF, or its stream): then the file lost its content; it did not lack one.
+        if (auto content = content_of(pdf, file_spec);
+            content.stream.isStream() || content.repaired)
+          add(files, entry_name(text_of(key), file_spec), std::move(content));
       }
     }
     if (auto kids = node.getKey("/Kids"); kids.isArray()) {
@@ -133,15 +155,26 @@ class BoundedText : public Pipeline {
 // The entry's first content with every lossless filter undone. Lossy image filters are never
 // decoded: an invoice XML is never an image, and decoding one costs gigabytes.
 std::string decoded(QPDF& pdf, const Entry& entry) {
-  auto stream = entry.contents.front();
+  const auto& content = entry.contents.front();
+  auto stream = content.stream;
   const auto describe = [&](const std::string& what) {
     return "embedded file \"" + entry.name + "\": " + what;
   };
-  const auto lost = [&] {
+  // Named by the first warning that this content's own repair raised.
+  const auto lost = [&](std::size_t first_warning) {
+    const auto warnings = pdf.getWarnings();
     return std::runtime_error(
-        describe(std::string("lost in a damaged file: ") + pdf.getWarnings().front().what()));
+        describe("lost in a damaged file: " + std::string(first_warning < warnings.size()
+                                                              ? warnings[first_warning].what()
+                                                              : "dropped while it was repaired")));
   };
-  if (!stream.isStream()) throw lost();
+  if (!stream.isStream()) throw lost(content.warnings);
+  if (const auto filters = stream.getDict().getKey("/Filter");
+      filters.isArray() && filters.getArrayNItems() > max_filters)
+    throw std::runtime_error(describe("encoded with " + std::to_string(filters.getArrayNItems()) +
+                                      " filters; at most " + std::to_string(max_filters) +
+                                      " are read"));
+  const auto warnings_before_decoding = pdf.numWarnings();
   std::string text;
   BoundedText sink(text, describe("larger than 64 MiB once decoded"));
   bool filtered = false;
@@ -153,8 +186,10 @@ std::string decoded(QPDF& pdf, const Entry& entry) {
   if (!filtered)
     throw std::runtime_error(describe("encoded with a filter that is not read: " +
                                       stream.getDict().getKey("/Filter").unparseResolved()));
-  // A stream whose data qpdf could not recover comes out empty.
-  if (text.empty() && pdf.anyWarnings()) throw lost();
+  // A stream whose data qpdf could not recover comes out empty, with a warning of its own.
+  if (text.empty() && content.repaired) throw lost(content.warnings);
+  if (text.empty() && pdf.numWarnings() != warnings_before_decoding)
+    throw lost(warnings_before_decoding);
   return text;
 }
 

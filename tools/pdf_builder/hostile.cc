@@ -120,6 +120,24 @@ std::string flate(std::string_view data) {
   return out;
 }
 
+std::string flate_layers(std::string_view data, int layers) {
+  std::string out(data);
+  for (int i = 0; i < layers; ++i) {
+    z_stream z{};
+    if (deflateInit(&z, Z_NO_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit failed");
+    out = deflate_blocks(z, out, Z_FINISH);
+    deflateEnd(&z);
+  }
+  return out;
+}
+
+std::string flate_layers_filter(int layers) {
+  std::string filters = "[";
+  for (int i = 0; i < layers; ++i) filters += "/FlateDecode ";
+  filters += "]";
+  return filters;
+}
+
 std::string flate_of_zeros(std::uint64_t size, std::string_view prefix) {
   // A zlib header, the blocks of the prefix, those of one MiB of zeros repeated, those of the
   // rest, an empty final block, and the checksum of everything.
@@ -203,6 +221,58 @@ std::string object_stream_bomb(const std::string& xml, std::uint64_t size) {
   return pdf.bytes;
 }
 
+std::string object_stream_in_layers(const std::string& xml, int layers) {
+  const auto [header, data] = object_stream({{1, catalog}, {2, pages}});
+  const auto layered = flate_layers(data, layers);
+  RawPdf pdf;
+  add_xml(pdf, xml);
+  pdf.add_stream(10,
+                 "<< /Type /ObjStm /N 2 /First " + std::to_string(header.size()) + " /Filter " +
+                     flate_layers_filter(layers) + " /Length " + std::to_string(layered.size()) +
+                     " >>",
+                 layered);
+  end_with_xref_stream(pdf, 20, "",
+                       xref_stream_entries(21, pdf.offsets, {{1, {10, 0}}, {2, {10, 1}}}));
+  return pdf.bytes;
+}
+
+std::string damaged_invoice(const std::string& xml, Damage damage) {
+  // In the file in the order of their numbers: the catalog, the pages, a page (a repair wants
+  // one to find), the stream, the file specification, its /EF.
+  RawPdf pdf;
+  pdf.add(1,
+          "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(x.xml) 5 0 R] >> "
+          ">> >>");
+  pdf.add(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  pdf.add_stream(4, "<< /Type /EmbeddedFile /Length " + std::to_string(xml.size()) + " >>", xml);
+  pdf.add(5, "<< /Type /Filespec /F (x.xml) /UF (x.xml) /EF 6 0 R >>");
+  pdf.add(6, "<< /F 4 0 R >>");
+  if (damage == Damage::cut_off) return pdf.bytes.substr(0, pdf.offsets[5]);
+  const auto lost = damage == Damage::file_spec_lost ? 5
+                    : damage == Damage::ef_lost      ? 6
+                    : damage == Damage::stream_lost  ? 4
+                                                     : 0;
+  if (lost != 0) {
+    // From the object's first byte to the next one's, nothing a repair could take for an object.
+    const auto from = pdf.offsets[lost];
+    const auto next = pdf.offsets.upper_bound(lost);
+    const auto to = next != pdf.offsets.end() ? next->second : pdf.bytes.size();
+    for (auto at = from; at < to; ++at) pdf.bytes[at] = "garbage\n"[(at - from) % 8];
+  }
+  const auto at = pdf.bytes.size();
+  pdf.bytes += "xref\n0 7\n0000000000 65535 f \n";
+  for (int number = 1; number <= 6; ++number) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.offsets[number]);
+    pdf.bytes += std::string(entry, 20);
+  }
+  const auto startxref = damage == Damage::startxref_off ? at + 3 : at;
+  pdf.bytes +=
+      "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(startxref) + "\n%%EOF\n";
+  return pdf.bytes;
+}
+
 std::string xref_stream_bomb(const std::string& xml, std::uint64_t size) {
   RawPdf pdf;
   pdf.add(1, catalog);
@@ -242,6 +312,7 @@ std::vector<HostileFile> structure_bombs(const std::string& xml) {
       {"object-stream-bomb.pdf", [xml] { return object_stream_bomb(xml, std::uint64_t{4} << 30); }},
       {"xref-stream-bomb.pdf", [xml] { return xref_stream_bomb(xml, std::uint64_t{1} << 30); }},
       {"xref-table.pdf", [xml] { return xref_table_of(xml, 10'000'000); }},
+      {"object-stream-layers.pdf", [xml] { return object_stream_in_layers(xml, 8'000); }},
   };
 }
 

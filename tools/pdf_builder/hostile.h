@@ -13,6 +13,12 @@ namespace pdf_builder {
 // A zlib (/FlateDecode) stream of data.
 std::string flate(std::string_view data);
 
+// The data under `layers` layers of /FlateDecode, each a zlib stream of stored (uncompressed)
+// blocks: a few bytes per layer, and each layer costs a reader an inflater of its own.
+std::string flate_layers(std::string_view data, int layers);
+// The /Filter array for it.
+std::string flate_layers_filter(int layers);
+
 // A zlib stream that inflates to the prefix followed by `size` zero bytes, made without ever
 // holding them: a few KB per MiB of output.
 std::string flate_of_zeros(std::uint64_t size, std::string_view prefix = {});
@@ -33,12 +39,33 @@ std::string object_stream_bomb(const std::string& xml, std::uint64_t size);
 std::string xref_stream_bomb(const std::string& xml, std::uint64_t size);
 std::string xref_table_of(const std::string& xml, int count);
 
-// Those three, at sizes that take qpdf past a gigabyte when nothing stops it: for the hostile
+// A PDF like object_stream_bomb's whose object stream is instead stored under `layers` layers of
+// /FlateDecode: each layer costs qpdf an inflater of its own.
+std::string object_stream_in_layers(const std::string& xml, int layers);
+
+// Those four, at sizes that take qpdf past a gigabyte when nothing stops it: for the hostile
 // suite and the benchmark.
 struct HostileFile {
   const char* name;
   std::function<std::string()> make;
 };
 std::vector<HostileFile> structure_bombs(const std::string& xml);
+
+// What a damaged PDF lost of its embedded "x.xml". A lost object is overwritten with garbage,
+// so its cross-reference entry points into garbage and no repair can find it again; a cut-off
+// file is rebuilt by the repair without the objects it lacks.
+enum class Damage {
+  none,
+  file_spec_lost,  // the file specification
+  ef_lost,         // the file specification's /EF dictionary
+  stream_lost,     // the embedded stream
+  startxref_off,   // nothing: only the startxref offset is three bytes off, which qpdf repairs
+  cut_off,  // the file ends after the stream: the specification, its /EF, the cross-reference
+            // table and the trailer are gone
+};
+
+// A PDF with a cross-reference table carrying an embedded "x.xml" with the given content, whose
+// file specification, /EF dictionary and stream are objects of their own, damaged as given.
+std::string damaged_invoice(const std::string& xml, Damage damage);
 
 }  // namespace pdf_builder
