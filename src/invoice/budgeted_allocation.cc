@@ -12,9 +12,13 @@
 
 namespace {
 
+// C++ wants a distinct pointer for zero bytes.
+void* allocate(std::size_t size, const std::nothrow_t&) noexcept {
+  return counted_malloc(size == 0 ? 1 : size);
+}
+
 void* allocate(std::size_t size) {
-  // C++ wants a distinct pointer for zero bytes.
-  void* block = counted_malloc(size == 0 ? 1 : size);
+  void* block = allocate(size, std::nothrow);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
@@ -30,11 +34,11 @@ void zlib_free(voidpf, voidpf block) { counted_free(block); }
 // The aligned forms, which nothing here uses, keep the library's own.
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_malloc(size == 0 ? 1 : size);
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept {
+  return allocate(size, tag);
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return counted_malloc(size == 0 ? 1 : size);
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return allocate(size, tag);
 }
 void operator delete(void* block) noexcept { counted_free(block); }
 void operator delete[](void* block) noexcept { counted_free(block); }

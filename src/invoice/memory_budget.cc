@@ -65,10 +65,12 @@ bool admits(std::size_t size) {
   return after <= (size <= small_block ? budget.limit : 0) + reserve_after_refusal;
 }
 
-void counted(void* block, std::size_t size) {
+// Counts what `size` bytes asked of the C library gave: `block`, which replaces `before` bytes
+// already counted, or nothing, when the library itself had none to give.
+void counted(void* block, std::size_t size, std::int64_t before = 0) {
   if (!budget.open) return;
   if (block != nullptr) {
-    budget.used += block_size(block);
+    budget.used += block_size(block) - before;
     budget.highest = std::max(budget.highest, budget.used);
   } else if (size != 0)
     budget.ran_out = true;
@@ -112,13 +114,7 @@ void* counted_realloc(void* block, std::size_t size) noexcept {
       !admits(size - static_cast<std::size_t>(before)))
     return nullptr;
   void* moved = std::realloc(block, size);
-  if (budget.open) {
-    if (moved != nullptr) {
-      budget.used += block_size(moved) - before;
-      budget.highest = std::max(budget.highest, budget.used);
-    } else if (size != 0)
-      budget.ran_out = true;
-  }
+  counted(moved, size, before);
   return moved;
 }
 
