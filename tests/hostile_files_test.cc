@@ -140,10 +140,18 @@ struct HostileCase {
   // number, or nullptr where it carries none.
   const char* outcome;
   bool ok;
+  bool passed_over = false;  // a plain XML file that shows no invoice: no line, no row
 };
 
 std::function<void(const fs::path&)> bytes(std::function<std::string()> make) {
   return [make](const fs::path& path) { pdf_builder::write_file(path, make()); };
+}
+
+// A plain XML file of 65 MiB: `start`, then a comment.
+std::function<void(const fs::path&)> beyond_64_mib(const std::string& start) {
+  return [start](const fs::path& path) {
+    pdf_builder::write_file(path, start + "<!--" + std::string(std::size_t{65} << 20, 'x') + "-->");
+  };
 }
 
 TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
@@ -154,18 +162,18 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
          return pdf_with_xml(
              invoice_with("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>", "&x;"));
        }),
-       "reference to external entity file:///etc/passwd", false},
+       "Verweis auf die externe Entit\u00e4t file:///etc/passwd", false},
       {"entity-http.pdf", bytes([] {
          return pdf_with_xml(
              invoice_with("<!DOCTYPE r [<!ENTITY x SYSTEM \"http://example.com/x\">]>", "&x;"));
        }),
-       "reference to external entity http://example.com/x", false},
+       "Verweis auf die externe Entit\u00e4t http://example.com/x", false},
       {"parameter-entity.pdf", bytes([] {
          return pdf_with_xml(
              invoice_with("<!DOCTYPE r [<!ENTITY % x SYSTEM \"http://example.com/x.dtd\"> %x;]>",
                           "RE-2024-017"));
        }),
-       "reference to external entity http://example.com/x.dtd", false},
+       "Verweis auf die externe Entit\u00e4t http://example.com/x.dtd", false},
       {"external-subset.pdf", bytes([] {
          return pdf_with_xml(
              invoice_with("<!DOCTYPE r SYSTEM \"http://example.com/x.dtd\">", "RE-2024-017"));
@@ -176,9 +184,9 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
       {"quadratic-blowup.pdf", bytes([] { return pdf_with_xml(quadratic_blowup()); }),
        "amplification", false},
       {"entity-chain.pdf", bytes([] { return pdf_with_xml(entity_chain(28'000)); }),
-       "the document declares more than 1000 entities", false},
+       "das Dokument deklariert mehr als 1000 Entit\u00e4ten", false},
       {"many-entities.pdf", bytes([] { return pdf_with_xml(entity_chain(1'001)); }),
-       "the document declares more than 1000 entities", false},
+       "das Dokument deklariert mehr als 1000 Entit\u00e4ten", false},
       {"thousand-entities.pdf", bytes([] { return pdf_with_xml(entity_chain(1'000)); }), "x", true},
       {"deep-nesting.pdf", bytes([] { return pdf_with_xml(deep_nesting()); }), "RE-2024-017", true},
       {"unknown-encoding.pdf", bytes([] {
@@ -192,6 +200,26 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
        "XML: unclosed token", false},
       {"bom-against-declaration.pdf",
        bytes([] { return pdf_with_xml(utf8_bom_declared_latin1()); }), "RE-2024-017", true},
+
+      // The same as plain XML files: read as embedded XML is once an invoice's document element
+      // has begun; a file that fails before it shows no invoice and is passed over.
+      {"entity-file.xml", bytes([] {
+         return invoice_with("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>", "&x;");
+       }),
+       "Verweis auf die externe Entit\u00e4t file:///etc/passwd", false},
+      {"billion-laughs.xml", bytes(billion_laughs), "amplification", false},
+      {"quadratic-blowup.xml", bytes(quadratic_blowup), "amplification", false},
+      {"entity-chain.xml", bytes([] { return entity_chain(28'000); }), nullptr, false, true},
+      {"deep-nesting.xml", bytes(deep_nesting), "RE-2024-017", true},
+      {"truncated.xml", bytes([] { return valid_xml.substr(0, valid_xml.size() / 2); }),
+       "XML: unclosed token", false},
+      {"bom-against-declaration.xml", bytes(utf8_bom_declared_latin1), "RE-2024-017", true},
+      {"too-large.xml",
+       beyond_64_mib(valid_xml.substr(0, valid_xml.find("<rsm:ExchangedDocumentContext>"))),
+       "too-large.xml: gr\u00f6\u00dfer als 64 MiB", false},
+      {"large-export.xml", beyond_64_mib("<export>"), nullptr, false, true},
+      {"folder.xml", [](const fs::path& path) { fs::create_directory(path); }, nullptr, false,
+       true},
 
       // PDFs that are broken, locked, looping or larger inside than outside.
       {"not-a-pdf.pdf", bytes([] { return std::string("Sehr geehrte Damen und Herren,\n"); }),
@@ -217,30 +245,32 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
        true},
       {"undecodable.pdf",
        bytes([] { return pdf_with_encoded("/FlateDecode", "this is no deflate data"); }),
-       "embedded file \"x.xml\": its data cannot be decoded", false},
+       "eingebettete Datei \"x.xml\": ihre Daten lassen sich nicht entpacken", false},
       {"unknown-filter.pdf", bytes([] { return pdf_with_encoded("/Rot13Decode", valid_xml); }),
-       "embedded file \"x.xml\": encoded with a filter that is not read: /Rot13Decode", false},
+       "eingebettete Datei \"x.xml\": mit einem Filter kodiert, der nicht gelesen wird: "
+       "/Rot13Decode",
+       false},
       {"jpeg.pdf",
        bytes([] { return pdf_with_encoded("/DCTDecode", pdf_builder::jpeg_header(30000, 30000)); }),
-       "encoded with a filter that is not read: /DCTDecode", false},
+       "mit einem Filter kodiert, der nicht gelesen wird: /DCTDecode", false},
       {"jpeg-inside-flate.pdf", bytes([] {
          return pdf_with_encoded("[/FlateDecode /DCTDecode]",
                                  pdf_builder::flate(pdf_builder::jpeg_header(30000, 30000)));
        }),
-       "encoded with a filter that is not read: [ /FlateDecode /DCTDecode ]", false},
+       "mit einem Filter kodiert, der nicht gelesen wird: [ /FlateDecode /DCTDecode ]", false},
       {"jpeg2000.pdf", bytes([] { return pdf_with_encoded("/JPXDecode", "\0\0\0\x0CjP  "); }),
-       "encoded with a filter that is not read: /JPXDecode", false},
+       "mit einem Filter kodiert, der nicht gelesen wird: /JPXDecode", false},
       {"bomb.pdf", bytes([] {
          return pdf_with_encoded("/FlateDecode",
                                  pdf_builder::flate_of_zeros(std::uint64_t{2} << 30));
        }),
-       "embedded file \"x.xml\": larger than 64 MiB once decoded", false},
+       "eingebettete Datei \"x.xml\": entpackt gr\u00f6\u00dfer als 64 MiB", false},
       {"double-bomb.pdf", bytes([] {
          return pdf_with_encoded(
              "[/FlateDecode /FlateDecode]",
              pdf_builder::flate(pdf_builder::flate_of_zeros(std::uint64_t{1} << 30)));
        }),
-       "larger than 64 MiB once decoded", false},
+       "entpackt gr\u00f6\u00dfer als 64 MiB", false},
       {"object-stream-loop.pdf",
        bytes([] { return pdf_builder::object_streams_in_a_loop(valid_xml); }), "RE-2024-017", true},
       {"flate-layers.pdf", bytes([] {
@@ -249,18 +279,19 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
          // Written as it is: qpdf's writer would undo the layers of compressed streams.
          return make_pdf({layered}, {.compress = false});
        }),
-       "embedded file \"x.xml\": encoded with 8000 filters; at most 8 are read", false},
+       "eingebettete Datei \"x.xml\": mit 8000 Filtern kodiert; gelesen werden h\u00f6chstens 8",
+       false},
 
       // Damaged PDFs: what qpdf cannot repair costs the invoice only where it hit the invoice.
       {"lost-file-spec.pdf",
        bytes([] { return damaged_invoice(valid_xml, Damage::file_spec_lost); }),
-       "embedded file \"x.xml\": lost in a damaged file: ", false},
+       "eingebettete Datei \"x.xml\": in einer besch\u00e4digten Datei verloren: ", false},
       {"lost-ef.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::ef_lost); }),
-       "embedded file \"x.xml\": lost in a damaged file: ", false},
+       "eingebettete Datei \"x.xml\": in einer besch\u00e4digten Datei verloren: ", false},
       {"lost-stream.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::stream_lost); }),
-       "embedded file \"x.xml\": lost in a damaged file: ", false},
+       "eingebettete Datei \"x.xml\": in einer besch\u00e4digten Datei verloren: ", false},
       {"cut-off.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::cut_off); }),
-       "embedded file \"x.xml\": lost in a damaged file: ", false},
+       "eingebettete Datei \"x.xml\": in einer besch\u00e4digten Datei verloren: ", false},
       {"repaired.pdf", bytes([] { return damaged_invoice(valid_xml, Damage::startxref_off); }),
        "RE-2024-017", true},
       {"repaired-empty-xml.pdf", bytes([] { return damaged_invoice("", Damage::startxref_off); }),
@@ -270,9 +301,13 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
 #ifndef _WIN32
       // Things named like PDFs that are no files to read.
       {"pipe.pdf", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-       "is not a regular file", false},
+       "ist keine gew\u00f6hnliche Datei", false},
       {"device.pdf", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
-       "is not a regular file", false},
+       "ist keine gew\u00f6hnliche Datei", false},
+      {"pipe.xml", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+       nullptr, false, true},
+      {"device.xml", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }, nullptr,
+       false, true},
       {"link-loop.pdf", [](const fs::path& path) { fs::create_symlink(path.filename(), path); },
        "link-loop.pdf: Too many levels of symbolic links", false},
       {"link.pdf",
@@ -288,8 +323,8 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
   std::vector<HostileCase> all(std::begin(cases), std::end(cases));
   // Whatever a file's structure makes qpdf hold counts against the reading's memory budget.
   for (const auto& bomb : pdf_builder::structure_bombs(valid_xml))
-    all.push_back(
-        {bomb.name, bytes(bomb.make), "reading the file needs more than 512 MiB of memory", false});
+    all.push_back({bomb.name, bytes(bomb.make),
+                   "das Lesen der Datei braucht mehr als 512 MiB Speicher", false});
 
   TempDir dir;
   for (const auto& c : all) c.make(dir / c.name);
@@ -320,6 +355,11 @@ TEST(HostileFiles, EachCostsOnlyItsOwnFile) {
           (entry.ends_with(std::string("|") + c.name) ||
            entry.ends_with(std::string("|") + c.name + " (nicht valide)")))
         rows.push_back(entry);
+    }
+    if (c.passed_over) {
+      EXPECT_THAT(lines, testing::IsEmpty());
+      EXPECT_THAT(rows, testing::IsEmpty());
+      continue;
     }
     ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
     ASSERT_EQ(rows.size(), 1u) << testing::PrintToString(rows);

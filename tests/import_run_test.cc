@@ -1,5 +1,9 @@
 #include "app/import_run.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include "pdf_builder.h"
 #include "recording_table.h"
 #include "temp_dir.h"
+#include "ubl_invoice.h"
 
 namespace {
 
@@ -65,7 +70,7 @@ TEST(ImportRun, OneFileGivesItsLineAndRowInOrder) {
       {"archiv.pdf",
        "",
        {"line: Fehler: archiv.pdf ", invalid_row("archiv.pdf")},
-       "archiv.pdf: is a folder, not a PDF file"},
+       "archiv.pdf: ist ein Ordner, keine Datei"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +103,37 @@ TEST(ImportRun, PassesOverWhatIsNoPdf) {
   Pass run;
   run(dir.path());
   EXPECT_THAT(run.log, ElementsAre("open", "line: Import fertig"));
+}
+
+// Plain XML files beside the PDFs: an e-invoice gets its line and row like a PDF, whatever else
+// is named *.xml is passed over without a line, unless it fails once it showed an invoice.
+TEST(ImportRun, XmlFilesGetALineOnlyWhereTheyHoldAnInvoice) {
+  TempDir dir;
+  const auto ubl = pdf_builder::ubl_xml({});
+  pdf_builder::write_file(dir / "xrechnung.XML", ubl);
+  pdf_builder::write_file(dir / "xrechnung.pdf", valid_pdf);  // the same invoice as a PDF
+  pdf_builder::write_file(dir / "abgeschnitten.xml", ubl.substr(0, ubl.size() / 2));
+  pdf_builder::write_file(dir / "einstellungen.xml", "<settings><a>1</a></settings>");
+  pdf_builder::write_file(dir / "leer.xml", "");
+  pdf_builder::write_file(dir / "rechnung.xml.bak", ubl);
+  std::filesystem::create_directory(dir / "archiv.xml");
+#ifndef _WIN32
+  // Never opened, so never waited for.
+  ASSERT_EQ(::mkfifo((dir / "pipe.xml").c_str(), 0600), 0);
+#endif
+  Pass run;
+  run(dir.path());
+  auto log = run.log;
+  std::sort(log.begin(), log.end());
+  EXPECT_THAT(log, ElementsAre(StartsWith("line: Fehler: abgeschnitten.xml XML: "),
+                               "line: Import fertig", "line: OK: xrechnung.XML",
+                               "line: OK: xrechnung.pdf", "open", valid_row("xrechnung.XML"),
+                               valid_row("xrechnung.pdf"), invalid_row("abgeschnitten.xml")));
+  // Each file's row before its line, as for a PDF that was read.
+  const auto at = [&](const std::string& entry) {
+    return std::find(run.log.begin(), run.log.end(), entry) - run.log.begin();
+  };
+  EXPECT_LT(at(valid_row("xrechnung.XML")), at("line: OK: xrechnung.XML"));
 }
 
 TEST(ImportRun, EveryPdfOnceAndFailuresStayWithTheirFile) {

@@ -24,6 +24,7 @@
 #include "invoice/xml_tree.h"
 #include "pdf_builder.h"
 #include "temp_dir.h"
+#include "ubl_invoice.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ using pdf_builder::Attachment;
 using pdf_builder::cii_xml;
 using pdf_builder::Invoice;
 using pdf_builder::make_pdf;
+using pdf_builder::ubl_xml;
+using pdf_builder::UblDocument;
+using pdf_builder::zugferd1_xml;
 
 std::string invoice_numbered(const std::string& nr) {
   Invoice invoice;
@@ -116,6 +120,171 @@ TEST(ReadInvoiceXml, FirstOccurrenceAnywhereWins) {
   EXPECT_EQ(row.tax, "19.00");
   EXPECT_EQ(row.gross, "1,5");
   EXPECT_EQ(row.currency, "");  // the first GrandTotalAmount has none
+}
+
+// The values that the fixtures' default invoice states, in every syntax.
+InvoiceRow default_row(const std::string& file_name) {
+  return {"RE-2024-017", "2024-03-15", "Muster GmbH",
+          "Beispiel AG", "100.00",     "19.00",
+          "119.00",      "EUR",        "DE02120300000000202051",
+          "2024-04-14",  file_name};
+}
+
+std::string without(std::string xml, const std::string& part) {
+  const auto at = xml.find(part);
+  EXPECT_NE(at, std::string::npos) << part;
+  return at == std::string::npos ? xml : xml.erase(at, part.size());
+}
+
+// Each syntax is told by its document element and read with its own paths, alone and inside a
+// PDF alike.
+TEST(ReadInvoiceXml, EachSyntaxByItsDocumentElement) {
+  const auto row_with = [](auto change) {
+    auto row = default_row("");
+    change(row);
+    return row;
+  };
+  Invoice no_currency_id;  // UBL requires it on every amount; not every producer writes it
+  no_currency_id.currency = "";
+  no_currency_id.invoice_currency = "USD";
+  Invoice two_tax_totals;  // the tax total in the tax currency first
+  two_tax_totals.tax_currency = "CHF";
+  two_tax_totals.tax_in_tax_currency = "18.05";
+  Invoice ubl_dates;  // already in UBL's form, which the date form leaves alone
+  ubl_dates.date = "2024-03-15";
+  ubl_dates.due = "2024-04-14";
+  Invoice other_version;
+  other_version.version = "99";
+  const struct {
+    const char* label;
+    std::string xml;
+    InvoiceRow expected;
+  } cases[] = {
+      {"CII 100", cii_xml({}), default_row("")},
+      {"ZUGFeRD 1.0", zugferd1_xml({}), default_row("")},
+      {"UBL invoice", ubl_xml({}), default_row("")},
+      {"UBL credit note", ubl_xml({}, UblDocument::credit_note), default_row("")},
+      {"UBL dates as UBL writes them", ubl_xml(ubl_dates), default_row("")},
+      {"UBL without currencyID", ubl_xml(no_currency_id),
+       row_with([](InvoiceRow& row) { row.currency = "USD"; })},
+      {"UBL tax total in the document's currency", ubl_xml(two_tax_totals), default_row("")},
+      {"UBL's ID is the document's own, never an extension's or a line's",
+       without(ubl_xml({}), "<cbc:ID>RE-2024-017</cbc:ID>"),
+       row_with([](InvoiceRow& row) { row.nr = ""; })},
+      {"UBL invoice without due date",
+       without(ubl_xml({}), "<cbc:DueDate>2024-04-14</cbc:DueDate>"),
+       row_with([](InvoiceRow& row) { row.due = ""; })},
+      {"another root", "<Order xmlns=\"urn:example:order\"><ID>1</ID></Order>", InvoiceRow{}},
+      {"another CII version", cii_xml(other_version), InvoiceRow{}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto expected = c.expected;
+    expected.file_name = "x.xml";
+    EXPECT_EQ(read_invoice_xml(c.xml, "x.xml"), expected);
+    pdf_builder::write_file(dir / "x.pdf", make_pdf({attachment("factur-x.xml", c.xml)}));
+    expected.file_name = "x.pdf";
+    EXPECT_EQ(read_invoice(dir / "x.pdf"), expected);
+  }
+}
+
+// A ZUGFeRD 1.0 header under CII 100's name is no CII 100 invoice number, and the reverse.
+TEST(ReadInvoiceXml, EachSyntaxKeepsItsOwnNames) {
+  auto mixed = cii_xml({});
+  mixed.replace(mixed.find("rsm:ExchangedDocument>"), 22, "rsm:HeaderExchangedDocument>");
+  mixed.replace(mixed.rfind("rsm:ExchangedDocument>"), 22, "rsm:HeaderExchangedDocument>");
+  EXPECT_EQ(read_invoice_xml(mixed, "x.xml").nr, "");
+  EXPECT_EQ(read_invoice_xml(mixed, "x.xml").seller, "Muster GmbH");
+}
+
+// A plain XML file is read where its document element is an invoice's; anything else named
+// *.xml is passed over, unless it fails once an invoice has begun.
+TEST(ReadXmlInvoice, ReadsInvoicesAndPassesOverTheRest) {
+  TempDir dir;
+  const auto file = [&dir](const char* name, const std::string& bytes) {
+    pdf_builder::write_file(dir / name, bytes);
+    return dir / name;
+  };
+  const auto too_large = [&dir](const char* name, const std::string& start) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out << start << "<!--";
+    const std::string line(std::size_t{1} << 20, 'x');
+    for (int i = 0; i < 65; ++i) out << line;
+    out << "-->";
+    return dir / name;
+  };
+  const auto replaced = [](std::string xml, const std::string& from, const std::string& to) {
+    return xml.replace(xml.find(from), from.size(), to);
+  };
+  const auto ubl = ubl_xml({});
+  const auto ubl_body = ubl.substr(ubl.find("<ubl:"));  // without the XML declaration
+  const auto ubl_root = ubl.substr(0, ubl.find("<ext:UBLExtensions>"));
+  std::u16string utf16 = u"\ufeff";
+  for (const char c : cii_xml({})) utf16 += static_cast<char16_t>(c);
+  std::string utf16_bytes;
+  for (const char16_t unit : utf16) {
+    utf16_bytes += static_cast<char>(unit & 0xFF);
+    utf16_bytes += static_cast<char>(unit >> 8);
+  }
+  std::filesystem::create_directory(dir / "ordner.xml");
+  const struct {
+    const char* label;
+    std::filesystem::path path;
+    std::optional<std::string> nr;  // the invoice number read; nullopt: passed over
+    const char* failure = nullptr;  // else a fragment of the failure
+  } cases[] = {
+      {"CII", file("cii.xml", cii_xml({})), "RE-2024-017"},
+      {"ZUGFeRD 1.0", file("zf1.xml", zugferd1_xml({})), "RE-2024-017"},
+      {"UBL invoice", file("ubl.xml", ubl), "RE-2024-017"},
+      {"UBL credit note", file("gutschrift.XML", ubl_xml({}, UblDocument::credit_note)),
+       "RE-2024-017"},
+      {"UTF-16", file("utf16.xml", utf16_bytes), "RE-2024-017"},
+      {"another root", file("settings.xml", "<configuration><a>1</a></configuration>"),
+       std::nullopt},
+      {"another root, broken after it", file("export.xml", "<export><a></b></export>"),
+       std::nullopt},
+      {"another CII version",
+       file("cii-99.xml",
+            [] {
+              Invoice other;
+              other.version = "99";
+              return cii_xml(other);
+            }()),
+       std::nullopt},
+      {"empty", file("leer.xml", ""), std::nullopt},
+      {"binary", file("bild.xml", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), std::nullopt},
+      {"only a prolog", file("prolog.xml", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n"),
+       std::nullopt},
+      {"broken before the root", file("kaputt.xml", "<?xml version=\"1.0\"?><!DOCTYPE x [<!"),
+       std::nullopt},
+      {"a folder", dir / "ordner.xml", std::nullopt},
+      {"another root beyond 64 MiB", too_large("gross.xml", "<export>"), std::nullopt},
+      {"cut off after the root", file("abgeschnitten.xml", ubl.substr(0, ubl.size() / 2)),
+       std::nullopt, "XML: "},
+      {"an undefined entity", file("entity.xml", replaced(ubl, "RE-2024-017", "&nope;")),
+       std::nullopt, "XML: undefined entity"},
+      {"an external entity",
+       file("extern.xml", "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+                              replaced(ubl_body, "RE-2024-017", "&e;")),
+       std::nullopt, "Verweis auf die externe Entit\u00e4t file:///etc/passwd"},
+      {"an invoice beyond 64 MiB", too_large("riesig.xml", ubl_root), std::nullopt,
+       "riesig.xml: gr\u00f6\u00dfer als 64 MiB"},
+      {"missing", dir / "fehlt.xml", std::nullopt, "fehlt.xml: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.failure != nullptr) {
+      EXPECT_TRUE(fails_with([&] { read_xml_invoice(c.path); }, c.failure));
+      continue;
+    }
+    const auto row = read_xml_invoice(c.path);
+    ASSERT_EQ(row.has_value(), c.nr.has_value());
+    if (row) {
+      EXPECT_EQ(row->nr, *c.nr);
+      EXPECT_EQ(row->file_name, c.path.filename().string());
+    }
+  }
 }
 
 struct ChoiceCase {
@@ -238,10 +407,10 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
   } cases[] = {
       {"damaged.pdf", "damaged.pdf"},
       {"missing.pdf", "missing.pdf"},
-      {"folder.pdf", "folder.pdf: is a folder, not a PDF file"},
+      {"folder.pdf", "folder.pdf: ist ein Ordner, keine Datei"},
       {"bad-xml.pdf", "XML: "},
       {"64-mib.pdf", "XML: not well-formed"},
-      {"64-mib-and-1.pdf", "embedded file \"x.xml\": larger than 64 MiB once decoded"},
+      {"64-mib-and-1.pdf", "eingebettete Datei \"x.xml\": entpackt gr\u00f6\u00dfer als 64 MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,7 +423,7 @@ TEST(ReadInvoice, FailuresCarryTheReadersDescription) {
 TEST(ReadInvoice, DamageCountsWhereItHitTheInvoice) {
   using pdf_builder::Damage;
   const auto a = invoice_numbered("A");
-  const auto lost = "embedded file \"x.xml\": lost in a damaged file: ";
+  const auto lost = "eingebettete Datei \"x.xml\": in einer besch\u00e4digten Datei verloren: ";
   const struct {
     const char* label;
     std::string xml;
@@ -271,6 +440,11 @@ TEST(ReadInvoice, DamageCountsWhereItHitTheInvoice) {
       {"stream lost", a, Damage::stream_lost, std::nullopt, lost},
       {"cut off before the file specification", a, Damage::cut_off, std::nullopt, lost},
       {"an empty XML's stream lost", "", Damage::stream_lost, std::nullopt, lost},
+      // Judged by the field that gave the content: an /F read beside a damaged /UF.
+      {"/UF lost beside an intact /F", a, Damage::uf_lost, "A"},
+      {"/UF lost beside an intact empty /F", "", Damage::uf_lost, std::nullopt},
+      {"/UF dangling beside an intact /F", a, Damage::uf_dangling, "A"},
+      {"/UF dangling beside an intact empty /F", "", Damage::uf_dangling, std::nullopt},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -319,7 +493,7 @@ TEST(ReadInvoiceDeathTest, RunningOutOfMemoryFailsTheFile) {
   pdf_builder::write_file(
       pdf, pdf_builder::object_stream_bomb(invoice_numbered("A"), std::uint64_t{200} << 20));
   EXPECT_EXIT(read_in_little_memory(pdf), testing::ExitedWithCode(0),
-              "reading the file ran out of memory");
+              "beim Lesen der Datei ging der Speicher aus");
 }
 #endif
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -69,6 +70,31 @@ TEST(MemoryBudget, CountedCFunctionsReturnNullPastTheCap) {
   // A growth that is refused leaves the block as it was, to be freed by its owner.
   EXPECT_EQ(counted_realloc(block, 40 * mib), nullptr);
   counted_free(block);
+  EXPECT_THROW(budget.check(), std::runtime_error);
+}
+
+TEST(MemoryBudget, ReallocOfNothingFreesAndOfTooMuchIsRefused) {
+  MemoryBudget budget(32 * mib, "too much", "out of memory");
+  void* block = counted_malloc(20 * mib);
+  ASSERT_NE(block, nullptr);
+  // Freed through a size of 0, the block no longer counts: the next one fits.
+  EXPECT_EQ(counted_realloc(block, 0), nullptr);
+  block = counted_malloc(20 * mib);
+  ASSERT_NE(block, nullptr);
+  budget.check();
+  // Beyond any cap, however large the number: a refusal, not the C library's failure.
+  EXPECT_EQ(counted_realloc(block, std::size_t{1} << 63), nullptr);
+  EXPECT_EQ(counted_realloc(block, SIZE_MAX), nullptr);
+  counted_free(block);
+  EXPECT_TRUE(fails_with<std::runtime_error>([&] { budget.check(); }, "too much"));
+}
+
+// A refusal inside one of the parser's handlers comes out of the parse as itself, once expat has
+// returned, instead of unwinding through expat's C frames.
+TEST(MemoryBudget, ARefusalInsideTheParsersHandlersLeavesTheParse) {
+  const std::string xml = "<r>" + std::string(3 * mib, 'x') + "</r>";
+  MemoryBudget budget(2 * mib, "too much");
+  EXPECT_THROW(parse_xml(xml), std::bad_alloc);
   EXPECT_THROW(budget.check(), std::runtime_error);
 }
 

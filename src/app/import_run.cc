@@ -20,37 +20,40 @@ void write_line(std::ostream& out, const std::string& line) {
   if (!out) throw std::runtime_error("cannot write to standard output");
 }
 
-void import_file(const PdfEntry& pdf, InvoiceTable& table, std::ostream& out) {
+void import_file(const InvoiceFile& file, InvoiceTable& table, std::ostream& out) {
   try {
-    if (const auto row = read_invoice(pdf.path)) {
+    if (const auto row = file.xml ? read_xml_invoice(file.path) : read_invoice(file.path)) {
       table.add_row(*row);
-      write_line(out, "OK: " + pdf.file_name);
-    } else {
-      write_line(out, "Keine ZUGFeRD: " + pdf.file_name);
-      table.add_row(invalid_row(pdf.file_name));
+      write_line(out, "OK: " + file.file_name);
+    } else if (!file.xml) {
+      write_line(out, "Keine ZUGFeRD: " + file.file_name);
+      table.add_row(invalid_row(file.file_name));
     }
+    // An XML file that holds no e-invoice is someone's settings or export: no line, no row.
   } catch (const std::exception& failure) {
-    write_line(out, "Fehler: " + pdf.file_name + " " + failure.what());
-    table.add_row(invalid_row(pdf.file_name));
+    write_line(out, "Fehler: " + file.file_name + " " + failure.what());
+    table.add_row(invalid_row(file.file_name));
   }
 }
 
 }  // namespace
 
-std::vector<PdfEntry> list_pdfs(const fs::path& folder) {
-  std::vector<PdfEntry> pdfs;
-  for (auto& entry : list_folder(folder))
-    if (ends_with_ignoring_case(entry.name, ".pdf"))
-      pdfs.push_back({std::move(entry.path), std::move(entry.name)});
-  return pdfs;
+std::vector<InvoiceFile> list_invoice_files(const fs::path& folder) {
+  std::vector<InvoiceFile> files;
+  for (auto& entry : list_folder(folder)) {
+    const bool xml = ends_with_ignoring_case(entry.name, ".xml");
+    if (xml || ends_with_ignoring_case(entry.name, ".pdf"))
+      files.push_back({std::move(entry.path), std::move(entry.name), xml});
+  }
+  return files;
 }
 
 void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out) {
   // The folder is listed before the table is opened, so a mistyped path leaves the table as it
   // was instead of clearing it.
-  const auto pdfs = list_pdfs(folder.empty() ? fs::path(".") : utf8_to_path(folder));
+  const auto files = list_invoice_files(folder.empty() ? fs::path(".") : utf8_to_path(folder));
   table.open();
-  for (const auto& pdf : pdfs) import_file(pdf, table, out);
+  for (const auto& file : files) import_file(file, table, out);
   write_line(out, "Import fertig");
 }
 

@@ -9,16 +9,17 @@
 
 #include "invoice/invoice_table.h"
 
-struct PdfEntry {
+struct InvoiceFile {
   std::filesystem::path path;
   std::string file_name;  // UTF-8, as the listing spells it
+  bool xml = false;       // a plain XML file, which gets a line only where it holds an e-invoice
 };
 
-// Every entry of folder whose name ends in ".pdf" in any case, of any kind, in listing order.
-// Fails when folder does not exist, is no folder or cannot be listed.
-std::vector<PdfEntry> list_pdfs(const std::filesystem::path& folder);
+// Every entry of folder whose name ends in ".pdf" or ".xml" in any case, of any kind, in listing
+// order. Fails when folder does not exist, is no folder or cannot be listed.
+std::vector<InvoiceFile> list_invoice_files(const std::filesystem::path& folder);
 
-// Reads every PDF of folder (UTF-8; empty means the working directory) into table, one line per
+// Reads every PDF and e-invoice XML file of folder (UTF-8; empty means the working directory) into table, one line per
 // file on out, then "Import fertig". Failures of one file are reported and passed over; any
 // other failure ends the run by propagating.
 void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out);

@@ -1,4 +1,4 @@
-// Turns one ZUGFeRD PDF into one invoice row.
+// Turns one e-invoice, a ZUGFeRD PDF or a plain XML file, into one invoice row.
 #pragma once
 
 #include <filesystem>
@@ -13,7 +13,15 @@
 // with their own description.
 std::optional<InvoiceRow> read_invoice(const std::filesystem::path& path);
 
-// The row for an already extracted invoice XML.
+// The row for a plain XML file that holds an e-invoice (a Cross Industry Invoice, ZUGFeRD 1.0,
+// or a UBL invoice or credit note), or nullopt when it is none and is to be passed over: another
+// document element, no document element before the bytes fail or end, or no regular file (a
+// folder, pipe or device, never opened). Failures once an invoice's document element began, and
+// a file that cannot be opened or read, are thrown with their own description.
+std::optional<InvoiceRow> read_xml_invoice(const std::filesystem::path& path);
+
+// The row for an already extracted invoice XML; a document of another syntax gives ten empty
+// values.
 InvoiceRow read_invoice_xml(std::string_view xml_data, std::string_view file_name);
 
 // YYYYMMDD becomes YYYY-MM-DD; any other value is left as it is.

@@ -109,8 +109,13 @@ void* counted_malloc(std::size_t size) noexcept {
 
 void* counted_realloc(void* block, std::size_t size) noexcept {
   if (block == nullptr) return counted_malloc(size);
+  // A size of 0 frees the block, as the C libraries here do, and it leaves the count with it.
+  if (size == 0) {
+    counted_free(block);
+    return nullptr;
+  }
   const auto before = budget.open ? block_size(block) : 0;
-  if (budget.open && static_cast<std::int64_t>(size) > before &&
+  if (budget.open && size > static_cast<std::size_t>(before) &&
       !admits(size - static_cast<std::size_t>(before)))
     return nullptr;
   void* moved = std::realloc(block, size);

@@ -21,7 +21,7 @@ class MemoryBudget {
   // `description` is the failure that check() throws once an allocation was refused;
   // `out_of_memory` the one it throws once the C library itself had none to give.
   MemoryBudget(std::size_t limit, std::string description,
-               std::string out_of_memory = "reading the file ran out of memory");
+               std::string out_of_memory = "beim Lesen der Datei ging der Speicher aus");
   ~MemoryBudget();
   MemoryBudget(const MemoryBudget&) = delete;
   MemoryBudget& operator=(const MemoryBudget&) = delete;

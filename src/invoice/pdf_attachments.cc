@@ -6,6 +6,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -65,28 +66,43 @@ std::string entry_name(const std::string& key, QPDFObjectHandle file_spec) {
 // repairs the file where one is damaged, dropping what it cannot recover: with a warning while
 // it is resolved, or, where the whole file was rebuilt before, leaving the reference without its
 // object. Either, on the way to this stream, is damage of its own, told from the rest of the
-// file's.
+// file's. The stream is judged by the objects that gave it, the specification, its /EF and the
+// field taken: a damaged /UF passed over for an intact /F costs the content nothing.
 Content content_of(QPDF& pdf, QPDFObjectHandle file_spec) {
-  const auto warnings = pdf.numWarnings();
-  bool dangling = false;
-  const auto resolved = [&](QPDFObjectHandle object) {
+  const auto resolved = [](QPDFObjectHandle object, bool& dangling) {
     if (object.isIndirect() && object.isNull()) dangling = true;
     return object;
   };
-  QPDFObjectHandle stream;
-  if (resolved(file_spec).isDictionary()) {
-    if (auto streams = resolved(file_spec.getKey("/EF")); streams.isDictionary()) {
-      for (const char* field : {"/UF", "/F"}) {
-        if (auto found = resolved(streams.getKey(field)); found.isStream()) {
-          stream = found;
-          break;
-        }
+  // qpdf warned while resolving them (its first warning then at `warned`), or one of them refers
+  // to no object in a file that qpdf had to repair.
+  const auto judged = [&pdf](QPDFObjectHandle stream, std::optional<std::size_t> warned,
+                             bool dangling) {
+    if (warned) return Content{std::move(stream), *warned, true};
+    // An undamaged file may refer to an object it lacks: that is null, and no loss.
+    return Content{std::move(stream), 0, dangling && pdf.anyWarnings()};
+  };
+  const auto start = pdf.numWarnings();
+  bool dangling = false;
+  QPDFObjectHandle streams;
+  if (resolved(file_spec, dangling).isDictionary())
+    streams = resolved(file_spec.getKey("/EF"), dangling);
+  std::optional<std::size_t> warned;
+  if (pdf.numWarnings() != start) warned = start;
+  bool fields_dangling = false;
+  if (streams.isDictionary()) {
+    for (const char* field : {"/UF", "/F"}) {
+      const auto before = pdf.numWarnings();
+      bool field_dangling = false;
+      if (auto found = resolved(streams.getKey(field), field_dangling); found.isStream()) {
+        if (!warned && pdf.numWarnings() != before) warned = before;
+        return judged(std::move(found), warned, dangling || field_dangling);
       }
+      fields_dangling = fields_dangling || field_dangling;
     }
   }
-  if (pdf.numWarnings() != warnings) return {std::move(stream), warnings, true};
-  // An undamaged file may refer to an object it lacks: that is null, and no loss.
-  return {std::move(stream), 0, dangling && pdf.anyWarnings()};
+  // No stream: the repair may have taken it anywhere on the way.
+  if (!warned && pdf.numWarnings() != start) warned = start;
+  return judged({}, warned, dangling || fields_dangling);
 }
 
 void add(EmbeddedFiles& files, std::string name, Content content) {
@@ -158,33 +174,33 @@ std::string decoded(QPDF& pdf, const Entry& entry) {
   const auto& content = entry.contents.front();
   auto stream = content.stream;
   const auto describe = [&](const std::string& what) {
-    return "embedded file \"" + entry.name + "\": " + what;
+    return "eingebettete Datei \"" + entry.name + "\": " + what;
   };
   // Named by the first warning that this content's own repair raised.
   const auto lost = [&](std::size_t first_warning) {
     const auto warnings = pdf.getWarnings();
     return std::runtime_error(
-        describe("lost in a damaged file: " + std::string(first_warning < warnings.size()
-                                                              ? warnings[first_warning].what()
-                                                              : "dropped while it was repaired")));
+        describe("in einer besch\u00e4digten Datei verloren: " +
+                 std::string(first_warning < warnings.size() ? warnings[first_warning].what()
+                                                             : "bei der Reparatur verworfen")));
   };
   if (!stream.isStream()) throw lost(content.warnings);
   if (const auto filters = stream.getDict().getKey("/Filter");
       filters.isArray() && filters.getArrayNItems() > max_filters)
-    throw std::runtime_error(describe("encoded with " + std::to_string(filters.getArrayNItems()) +
-                                      " filters; at most " + std::to_string(max_filters) +
-                                      " are read"));
+    throw std::runtime_error(describe("mit " + std::to_string(filters.getArrayNItems()) +
+                                      " Filtern kodiert; gelesen werden h\u00f6chstens " +
+                                      std::to_string(max_filters)));
   const auto warnings_before_decoding = pdf.numWarnings();
   std::string text;
-  BoundedText sink(text, describe("larger than 64 MiB once decoded"));
+  BoundedText sink(text, describe("entpackt gr\u00f6\u00dfer als 64 MiB"));
   bool filtered = false;
   // qpdf may pass the pipeline's failure on, or report it only as an incomplete decoding.
   const bool complete =
       stream.pipeStreamData(&sink, &filtered, 0, qpdf_dl_specialized, true, false);
-  if (sink.exceeded) throw std::runtime_error(describe("larger than 64 MiB once decoded"));
-  if (!complete) throw std::runtime_error(describe("its data cannot be decoded"));
+  if (sink.exceeded) throw std::runtime_error(describe("entpackt gr\u00f6\u00dfer als 64 MiB"));
+  if (!complete) throw std::runtime_error(describe("ihre Daten lassen sich nicht entpacken"));
   if (!filtered)
-    throw std::runtime_error(describe("encoded with a filter that is not read: " +
+    throw std::runtime_error(describe("mit einem Filter kodiert, der nicht gelesen wird: " +
                                       stream.getDict().getKey("/Filter").unparseResolved()));
   // A stream whose data qpdf could not recover comes out empty, with a warning of its own.
   if (text.empty() && content.repaired) throw lost(content.warnings);
@@ -217,7 +233,7 @@ std::optional<std::string> last_xml_attachment(const std::filesystem::path& path
     bytes.reset(new char[size]);  // not zeroed: every byte is read over
     const auto read = std::fread(bytes.get(), 1, size, opened.file.get());
     if (read != size && std::ferror(opened.file.get()))
-      throw std::runtime_error(description + ": read error");
+      throw std::runtime_error(description + ": Lesefehler");
     opened.file.reset();
     pdf.processMemoryFile(description.c_str(), bytes.get(), read);
   } else {

@@ -18,11 +18,16 @@ namespace {
 }
 
 void require_regular(const std::filesystem::path& path, const struct stat& status) {
-  if (S_ISDIR(status.st_mode)) fail(path, "is a folder, not a PDF file");
-  if (!S_ISREG(status.st_mode)) fail(path, "is not a regular file, so not a PDF file");
+  if (S_ISDIR(status.st_mode)) fail(path, "ist ein Ordner, keine Datei");
+  if (!S_ISREG(status.st_mode)) fail(path, "ist keine gew\u00f6hnliche Datei");
 }
 
 }  // namespace
+
+bool is_regular_file_at(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
 
 RegularFile open_regular_file(const std::filesystem::path& path) {
   // Looked at before it is opened: opening some devices already has effects.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -31,14 +32,23 @@ struct OpenElement {
 
 struct Builder {
   XML_Parser parser = nullptr;
+  std::vector<std::string> roots;  // the expanded names read on; empty for any
   XmlDocument document;
   std::vector<OpenElement> open;  // a heap stack, so deep nesting cannot exhaust ours
   std::optional<std::string> failure;
   std::optional<std::string> external_subset;  // the DOCTYPE's system identifier, until passed
   std::size_t entity_declarations = 0;
-  std::int64_t last_event = 0;  // where in the input the latest parser event began
+  std::int64_t last_event = 0;   // where in the input the latest parser event began
+  bool refused = false;          // the document element is none of the roots
+  bool stopped = false;          // expat may still report the rest of the current token
+  std::exception_ptr exception;  // thrown in a handler, thrown again after XML_Parse returns
 
   void seen() { last_event = XML_GetCurrentByteIndex(parser); }
+
+  void stop() {
+    stopped = true;
+    XML_StopParser(parser, XML_FALSE);
+  }
 
   // A small cache in front of the map, indexed by a name's length and last 8 bytes: expanded
   // names are long (an 80-byte namespace URI before the local name) and the same few recur, so
@@ -62,7 +72,7 @@ struct Builder {
     auto known = document.name_ids.find(name);
     if (known == document.name_ids.end()) {
       const auto id = static_cast<std::uint32_t>(document.name_ids.size());
-      if (id == max_names) fail("the document uses more than 100000 different names");
+      if (id == max_names) fail("das Dokument verwendet mehr als 100000 verschiedene Namen");
       known = document.name_ids.emplace(name, id).first;
     }
     cached = {known->first.data(), known->first.size(), known->second};
@@ -73,7 +83,7 @@ struct Builder {
   bool keep(std::string_view text, XmlText& into) {
     auto& texts = document.texts;
     if (text.size() > max_text_size - texts.size()) {
-      fail("the document's text is larger than 256 MiB");
+      fail("der Text des Dokuments ist gr\u00f6\u00dfer als 256 MiB");
       return false;
     }
     if (into.size == 0) into.begin = static_cast<std::uint32_t>(texts.size());
@@ -84,72 +94,99 @@ struct Builder {
 
   void fail(std::string description) {
     if (!failure) failure = std::move(description);
-    XML_StopParser(parser, XML_FALSE);
+    stop();
   }
 };
 
-void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+// A failure inside a handler, such as a refused allocation, must not unwind through expat's C
+// frames: it is kept, the parse stopped, and it is thrown again once XML_Parse has returned.
+// Events after the stop are passed over.
+template <class Handler>
+void guarded(void* data, Handler&& handler) {
   auto& builder = *static_cast<Builder*>(data);
-  builder.seen();
-  auto& document = builder.document;
-  const auto index = static_cast<std::uint32_t>(document.elements.size());
-  if (!builder.open.empty()) builder.open.back().has_child = true;
-  document.elements.push_back({builder.intern(name), 0, {}});
-  // Pushed before anything can fail: expat still reports the end of an empty element after the
-  // parse was stopped at its start.
-  builder.open.push_back({index, false});
-  for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-    document.attributes.push_back({index, builder.intern(attribute[0]), {}});
-    if (!builder.keep(attribute[1], document.attributes.back().value)) break;
+  if (builder.stopped) return;
+  try {
+    handler(builder);
+  } catch (...) {
+    builder.exception = std::current_exception();
+    builder.stop();
   }
 }
 
+void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attributes) {
+  guarded(data, [&](Builder& builder) {
+    builder.seen();
+    auto& document = builder.document;
+    if (document.elements.empty() && !builder.roots.empty() &&
+        std::find(builder.roots.begin(), builder.roots.end(), name) == builder.roots.end()) {
+      builder.refused = true;
+      builder.stop();
+      return;
+    }
+    const auto index = static_cast<std::uint32_t>(document.elements.size());
+    if (!builder.open.empty()) builder.open.back().has_child = true;
+    document.elements.push_back({builder.intern(name), 0, {}});
+    builder.open.push_back({index, false});
+    for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
+      document.attributes.push_back({index, builder.intern(attribute[0]), {}});
+      if (!builder.keep(attribute[1], document.attributes.back().value)) break;
+    }
+  });
+}
+
 void XMLCALL on_end(void* data, const XML_Char*) {
-  auto& builder = *static_cast<Builder*>(data);
-  builder.seen();
-  builder.document.elements[builder.open.back().index].end =
-      static_cast<std::uint32_t>(builder.document.elements.size());
-  builder.open.pop_back();
+  guarded(data, [](Builder& builder) {
+    builder.seen();
+    builder.document.elements[builder.open.back().index].end =
+        static_cast<std::uint32_t>(builder.document.elements.size());
+    builder.open.pop_back();
+  });
 }
 
 // Comments and processing instructions have no handler, so the text on both sides of them
 // arrives here as one run.
 void XMLCALL on_text(void* data, const XML_Char* text, int length) {
-  auto& builder = *static_cast<Builder*>(data);
-  builder.seen();
-  if (builder.open.empty() || builder.open.back().has_child) return;
-  // An element's text arrives in one stretch: nothing else is kept until its first child.
-  builder.keep({text, static_cast<std::size_t>(length)},
-               builder.document.elements[builder.open.back().index].text);
+  guarded(data, [&](Builder& builder) {
+    builder.seen();
+    if (builder.open.empty() || builder.open.back().has_child) return;
+    // An element's text arrives in one stretch: nothing else is kept until its first child.
+    builder.keep({text, static_cast<std::size_t>(length)},
+                 builder.document.elements[builder.open.back().index].text);
+  });
 }
 
 // Expat skips a reference to an entity it has no declaration for when the document has an
 // external subset it did not read; that would silently drop text, so it fails the parse.
 void XMLCALL on_skipped_entity(void* data, const XML_Char* name, int is_parameter_entity) {
-  auto& builder = *static_cast<Builder*>(data);
-  builder.fail(std::string("reference to undeclared or external entity ") +
-               (is_parameter_entity ? "%" : "&") + name + ";");
+  guarded(data, [&](Builder& builder) {
+    builder.fail(std::string("Verweis auf eine nicht deklarierte oder externe Entit\u00e4t ") +
+                 (is_parameter_entity ? "%" : "&") + name + ";");
+  });
 }
 
 // Every other piece of markup: comments, processing instructions, declarations.
-void XMLCALL on_markup(void* data, const XML_Char*, int) { static_cast<Builder*>(data)->seen(); }
+void XMLCALL on_markup(void* data, const XML_Char*, int) {
+  guarded(data, [](Builder& builder) { builder.seen(); });
+}
 
 // Real invoices declare no entities. Many declarations can only serve an expansion attack, and
 // long chains of nested entities exhaust the stack inside older expat versions.
 void XMLCALL on_entity_declaration(void* data, const XML_Char*, int, const XML_Char*, int,
                                    const XML_Char*, const XML_Char*, const XML_Char*,
                                    const XML_Char*) {
-  auto& builder = *static_cast<Builder*>(data);
-  builder.seen();
-  if (++builder.entity_declarations > max_entity_declarations)
-    builder.fail("the document declares more than 1000 entities");
+  guarded(data, [](Builder& builder) {
+    builder.seen();
+    if (++builder.entity_declarations > max_entity_declarations)
+      builder.fail("das Dokument deklariert mehr als 1000 Entit\u00e4ten");
+  });
 }
 
 void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char* system_id, const XML_Char*,
                         int) {
-  auto& builder = *static_cast<Builder*>(data);
-  builder.seen();
-  if (system_id != nullptr) builder.external_subset = system_id;
+  guarded(data, [&](Builder& builder) {
+    builder.seen();
+    if (system_id != nullptr) builder.external_subset = system_id;
+  });
 }
 
 // Expat asks here for every external entity, and once for the external DTD subset. Nothing is
@@ -157,14 +194,17 @@ void XMLCALL on_doctype(void* data, const XML_Char*, const XML_Char* system_id, 
 // external entity fails the parse.
 int XMLCALL on_external_entity(XML_Parser parser, const XML_Char* context, const XML_Char*,
                                const XML_Char* system_id, const XML_Char*) {
-  auto& builder = *static_cast<Builder*>(XML_GetUserData(parser));
-  const std::string_view id = system_id != nullptr ? system_id : "";
-  if (context == nullptr && builder.external_subset && *builder.external_subset == id) {
-    builder.external_subset.reset();
-    return XML_STATUS_OK;
-  }
-  builder.failure = "reference to external entity " + std::string(id);
-  return XML_STATUS_ERROR;
+  int status = XML_STATUS_ERROR;
+  guarded(XML_GetUserData(parser), [&](Builder& builder) {
+    const std::string_view id = system_id != nullptr ? system_id : "";
+    if (context == nullptr && builder.external_subset && *builder.external_subset == id) {
+      builder.external_subset.reset();
+      status = XML_STATUS_OK;
+      return;
+    }
+    builder.failure = "Verweis auf die externe Entit\u00e4t " + std::string(id);
+  });
+  return status;
 }
 
 // Expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII itself. These two single-byte encodings
@@ -209,7 +249,7 @@ const char* encoding_from_byte_order_mark(std::string_view bytes) {
 }
 
 std::string describe_position(XML_Parser parser) {
-  return " at line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+  return " in Zeile " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", Spalte " +
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
 }
 
@@ -240,54 +280,134 @@ std::int64_t descend(const XmlDocument& document, std::uint32_t element,
   return -1;
 }
 
+// The same walk as descend's, collecting every match.
+void collect(const XmlDocument& document, std::uint32_t element,
+             const std::vector<std::uint32_t>& steps, std::size_t step,
+             std::vector<std::int64_t>& found) {
+  if (step == steps.size()) {
+    found.push_back(element);
+    return;
+  }
+  const auto& elements = document.elements;
+  for (auto child = element + 1; child < elements[element].end; child = elements[child].end) {
+    if (elements[child].name == steps[step]) collect(document, child, steps, step + 1, found);
+  }
+}
+
+// A path's steps as name ids; `anywhere` for ".//", else the first step is a child of the
+// document element. No ids where a step names no element of the document, which then matches
+// nothing.
+struct Steps {
+  bool anywhere = false;
+  std::vector<std::uint32_t> ids;
+};
+
+Steps steps_of(const XmlDocument& document, std::string_view path, XmlNamespaces namespaces,
+               std::string& expanded) {
+  Steps steps;
+  if (path.starts_with(".//"))
+    steps.anywhere = true;
+  else if (!path.starts_with("./"))
+    throw std::invalid_argument("path must start with .// or ./");
+  path.remove_prefix(steps.anywhere ? 3 : 2);
+  while (true) {
+    const auto slash = path.find('/');
+    expand(path.substr(0, slash), namespaces, expanded);
+    const auto id = document.name_ids.find(expanded);
+    if (id == document.name_ids.end()) {
+      steps.ids.clear();
+      return steps;
+    }
+    steps.ids.push_back(id->second);
+    if (slash == std::string_view::npos) return steps;
+    path.remove_prefix(slash + 1);
+  }
+}
+
 }  // namespace
 
-XmlDocument parse_xml(std::string_view bytes) {
+struct XmlReader::State {
   Builder builder;
-  // expat's memory counts against the reading's memory budget, where one is open.
-  static const XML_Memory_Handling_Suite memory{counted_malloc, counted_realloc, counted_free};
-  const XML_Char separator[] = {namespace_separator, '\0'};
-  const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
-      XML_ParserCreate_MM(encoding_from_byte_order_mark(bytes), &memory, separator),
-      &XML_ParserFree);
-  if (!parser) throw std::bad_alloc();
-  builder.parser = parser.get();
-  XML_SetUserData(parser.get(), &builder);
-  XML_SetElementHandler(parser.get(), on_start, on_end);
-  XML_SetCharacterDataHandler(parser.get(), on_text);
-  XML_SetDefaultHandlerExpand(parser.get(), on_markup);
-  XML_SetSkippedEntityHandler(parser.get(), on_skipped_entity);
-  XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
-  XML_SetEntityDeclHandler(parser.get(), on_entity_declaration);
-  XML_SetExternalEntityRefHandler(parser.get(), on_external_entity);
-  XML_SetUnknownEncodingHandler(parser.get(), on_unknown_encoding, nullptr);
-  // Internal parameter entities are expanded so the declarations they hold count; external ones
-  // and the external subset go to on_external_entity, which never reads them.
-  XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
+  std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser{
+      nullptr, &XML_ParserFree};
+  std::int64_t fed = 0;
 
-  // Fed in pieces, so that one piece of markup that never ends (a start tag with millions of
-  // attributes, which expat would take whole into its tables) is refused before expat reads it.
-  constexpr std::size_t chunk = std::size_t{1} << 20;
-  const auto fail = [&] {
+  // Made with the first piece, whose byte order mark decides the encoding.
+  void create(std::string_view first) {
+    // expat's memory counts against the reading's memory budget, where one is open.
+    static const XML_Memory_Handling_Suite memory{counted_malloc, counted_realloc, counted_free};
+    const XML_Char separator[] = {namespace_separator, '\0'};
+    parser.reset(XML_ParserCreate_MM(encoding_from_byte_order_mark(first), &memory, separator));
+    if (!parser) throw std::bad_alloc();
+    const auto p = parser.get();
+    builder.parser = p;
+    XML_SetUserData(p, &builder);
+    XML_SetElementHandler(p, on_start, on_end);
+    XML_SetCharacterDataHandler(p, on_text);
+    XML_SetDefaultHandlerExpand(p, on_markup);
+    XML_SetSkippedEntityHandler(p, on_skipped_entity);
+    XML_SetStartDoctypeDeclHandler(p, on_doctype);
+    XML_SetEntityDeclHandler(p, on_entity_declaration);
+    XML_SetExternalEntityRefHandler(p, on_external_entity);
+    XML_SetUnknownEncodingHandler(p, on_unknown_encoding, nullptr);
+    // Internal parameter entities are expanded so the declarations they hold count; external ones
+    // and the external subset go to on_external_entity, which never reads them.
+    XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
+  }
+
+  bool root_begun() const { return !builder.document.elements.empty(); }
+
+  // The parse failed: a document that is not to be read says so, any other throws.
+  bool failed() {
+    if (builder.refused || (!builder.roots.empty() && !root_begun())) return false;
     const auto position = describe_position(parser.get());
     if (builder.failure) throw XmlError("XML: " + *builder.failure + position);
     throw XmlError(std::string("XML: ") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
                    position);
-  };
-  std::int64_t fed = 0;
+  }
+};
+
+XmlReader::XmlReader(std::span<const XmlName> roots) : state_(std::make_unique<State>()) {
+  for (const auto& root : roots) {
+    auto& expanded = state_->builder.roots.emplace_back(root.uri);
+    if (!root.uri.empty()) expanded += namespace_separator;
+    expanded += root.local;
+  }
+}
+
+XmlReader::~XmlReader() = default;
+
+bool XmlReader::feed(std::string_view piece, bool last) {
+  auto& state = *state_;
+  if (!state.parser) state.create(piece);
+  // Fed in pieces, so that one piece of markup that never ends (a start tag with millions of
+  // attributes, which expat would take whole into its tables) is refused before expat reads it.
+  constexpr std::size_t chunk = std::size_t{1} << 20;
   do {
-    const auto length = std::min(bytes.size(), chunk);
-    const bool last = length == bytes.size();
-    if (XML_Parse(parser.get(), bytes.data(), static_cast<int>(length), last) != XML_STATUS_OK)
-      fail();
-    fed += static_cast<std::int64_t>(length);
-    if (!last && fed - builder.last_event > max_markup_size) {
-      builder.failure = "a single piece of markup is larger than 4 MiB";
-      fail();
+    const auto length = std::min(piece.size(), chunk);
+    const bool final = last && length == piece.size();
+    const auto status =
+        XML_Parse(state.parser.get(), piece.data(), static_cast<int>(length), final);
+    if (state.builder.exception) std::rethrow_exception(state.builder.exception);
+    if (status != XML_STATUS_OK) return state.failed();
+    state.fed += static_cast<std::int64_t>(length);
+    if (!final && state.fed - state.builder.last_event > max_markup_size) {
+      state.builder.failure = "eine einzelne Auszeichnung ist gr\u00f6\u00dfer als 4 MiB";
+      return state.failed();
     }
-    bytes.remove_prefix(length);
-  } while (!bytes.empty());
-  return std::move(builder.document);
+    piece.remove_prefix(length);
+  } while (!piece.empty());
+  return true;
+}
+
+bool XmlReader::root_begun() const { return state_->root_begun(); }
+
+XmlDocument XmlReader::take() { return std::move(state_->builder.document); }
+
+XmlDocument parse_xml(std::string_view bytes) {
+  XmlReader reader;
+  reader.feed(bytes, true);
+  return reader.take();
 }
 
 std::int64_t find_first(const XmlDocument& document, std::string_view path,
@@ -300,29 +420,21 @@ std::vector<std::int64_t> find_each(const XmlDocument& document,
                                     XmlNamespaces namespaces) {
   std::vector<std::int64_t> found(paths.size(), -1);
   std::vector<std::vector<std::uint32_t>> steps(paths.size());
-  // The paths whose first step is each name, chained through next_path, so that an element
-  // costs one look into first_path whatever the number of paths.
+  // The paths whose first step is each name anywhere, chained through next_path, so that an
+  // element costs one look into first_path whatever the number of paths.
   std::vector<std::int32_t> first_path(document.name_ids.size(), -1);
   std::vector<std::int32_t> next_path(paths.size(), -1);
   std::size_t pending = 0;
   std::string expanded;
   for (std::size_t index = 0; index < paths.size(); ++index) {
-    auto path = paths[index];
-    if (!path.starts_with(".//")) throw std::invalid_argument("path must start with .//");
-    path.remove_prefix(3);
-    while (true) {
-      const auto slash = path.find('/');
-      expand(path.substr(0, slash), namespaces, expanded);
-      const auto id = document.name_ids.find(expanded);
-      if (id == document.name_ids.end()) {
-        steps[index].clear();  // no element has that name
-        break;
-      }
-      steps[index].push_back(id->second);
-      if (slash == std::string_view::npos) break;
-      path.remove_prefix(slash + 1);
+    auto path = steps_of(document, paths[index], namespaces, expanded);
+    if (path.ids.empty() || document.elements.empty()) continue;
+    if (!path.anywhere) {
+      // Among the document element's children: no walk needed.
+      found[index] = descend(document, 0, path.ids, 0);
+      continue;
     }
-    if (steps[index].empty()) continue;
+    steps[index] = std::move(path.ids);
     auto& first = first_path[steps[index][0]];
     next_path[index] = first;
     first = static_cast<std::int32_t>(index);
@@ -338,6 +450,32 @@ std::vector<std::int64_t> find_each(const XmlDocument& document,
     }
   }
   return found;
+}
+
+std::vector<std::int64_t> find_all(const XmlDocument& document, std::string_view path,
+                                   XmlNamespaces namespaces) {
+  std::string expanded;
+  const auto steps = steps_of(document, path, namespaces, expanded);
+  std::vector<std::int64_t> found;
+  if (steps.ids.empty() || document.elements.empty()) return found;
+  if (!steps.anywhere) {
+    collect(document, 0, steps.ids, 0, found);
+    return found;
+  }
+  const auto& elements = document.elements;
+  for (std::uint32_t element = 1; element < elements.size(); ++element) {
+    if (elements[element].name == steps.ids[0]) collect(document, element, steps.ids, 1, found);
+  }
+  return found;
+}
+
+bool is_named(const XmlDocument& document, std::int64_t element, XmlName name) {
+  if (element < 0) return false;
+  std::string expanded(name.uri);
+  if (!name.uri.empty()) expanded += namespace_separator;
+  expanded += name.local;
+  const auto id = document.name_ids.find(expanded);
+  return id != document.name_ids.end() && document.elements[element].name == id->second;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,37 @@ struct XmlDocument {
 // multiple of its size.
 XmlDocument parse_xml(std::string_view bytes);
 
+// An element's name: its namespace URI (empty for none) and its local name.
+struct XmlName {
+  std::string_view uri;
+  std::string_view local;
+};
+
+// A document read piece by piece, under parse_xml's rules, whose document element decides
+// whether it is read at all: a file that only might be an invoice is left as soon as its first
+// element shows it is none, without reading the rest.
+class XmlReader {
+ public:
+  // Reads on only where the document element is one of `roots`; with none given, any.
+  explicit XmlReader(std::span<const XmlName> roots = {});
+  ~XmlReader();
+  XmlReader(const XmlReader&) = delete;
+  XmlReader& operator=(const XmlReader&) = delete;
+
+  // Parses the next piece of the document; `last` marks its end. False once the document is not
+  // to be read: its document element is none of the roots, or the bytes failed or ended before a
+  // document element began (and roots were given). A failure after that throws XmlError.
+  bool feed(std::string_view piece, bool last);
+  // Whether a document element that is read on has begun.
+  bool root_begun() const;
+  // The document, once the last piece was fed.
+  XmlDocument take();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // A prefix that paths use, and the namespace URI it stands for.
 struct XmlNamespace {
   std::string_view prefix;
@@ -65,7 +97,9 @@ struct XmlNamespace {
 };
 using XmlNamespaces = std::span<const XmlNamespace>;
 
-// The element that ".//p:a/p:b/..." selects first, or -1. The prefixes are those of
+// The element that a path selects first, or -1. A path ".//p:a/p:b/..." takes its first step
+// anywhere below the document element; a path "./p:a/p:b/..." takes it among the document
+// element's children. Every further step takes children. The prefixes are those of
 // `namespaces`; the document's own prefixes play no part.
 std::int64_t find_first(const XmlDocument& document, std::string_view path,
                         XmlNamespaces namespaces);
@@ -74,6 +108,13 @@ std::int64_t find_first(const XmlDocument& document, std::string_view path,
 std::vector<std::int64_t> find_each(const XmlDocument& document,
                                     std::span<const std::string_view> paths,
                                     XmlNamespaces namespaces);
+
+// Every element that the path selects, in the order in which find_first meets them.
+std::vector<std::int64_t> find_all(const XmlDocument& document, std::string_view path,
+                                   XmlNamespaces namespaces);
+
+// Whether `element` has this name.
+bool is_named(const XmlDocument& document, std::int64_t element, XmlName name);
 
 // The text of `element` (character data before its first child), or "" for -1.
 std::string text(const XmlDocument& document, std::int64_t element);

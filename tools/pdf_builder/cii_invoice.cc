@@ -2,8 +2,6 @@
 
 namespace pdf_builder {
 
-namespace {
-
 std::string escape(const std::string& text) {
   std::string out;
   for (const char c : text) {
@@ -27,6 +25,45 @@ std::string escape(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// Both parties of the agreement, as both CII versions write them.
+std::string trade_parties(const Invoice& invoice) {
+  return "<ram:SellerTradeParty>\n"
+         "        <ram:ID>LIEF-4711</ram:ID>\n"
+         "        <ram:Name>" +
+         escape(invoice.seller) +
+         "</ram:Name>\n"
+         "        <ram:PostalTradeAddress>\n"
+         "          <ram:PostcodeCode>10115</ram:PostcodeCode>\n"
+         "          <ram:CityName>Berlin</ram:CityName>\n"
+         "          <ram:CountryID>DE</ram:CountryID>\n"
+         "        </ram:PostalTradeAddress>\n"
+         "      </ram:SellerTradeParty>\n"
+         "      <ram:BuyerTradeParty>\n"
+         "        <ram:Name>" +
+         escape(invoice.buyer) +
+         "</ram:Name>\n"
+         "      </ram:BuyerTradeParty>";
+}
+
+// The settlement's invoice currency ("" leaves it out) and its payment means, a transfer.
+std::string currency_and_payment_means(const Invoice& invoice) {
+  const auto currency = invoice.invoice_currency.empty()
+                            ? std::string()
+                            : "<ram:InvoiceCurrencyCode>" + escape(invoice.invoice_currency) +
+                                  "</ram:InvoiceCurrencyCode>\n      ";
+  return currency +
+         "<ram:SpecifiedTradeSettlementPaymentMeans>\n"
+         "        <ram:TypeCode>58</ram:TypeCode>\n"
+         "        <ram:PayeePartyCreditorFinancialAccount>\n"
+         "          <ram:IBANID>" +
+         escape(invoice.iban) +
+         "</ram:IBANID>\n"
+         "        </ram:PayeePartyCreditorFinancialAccount>\n"
+         "      </ram:SpecifiedTradeSettlementPaymentMeans>";
+}
+
 }  // namespace
 
 std::string cii_xml(const Invoice& invoice) {
@@ -34,11 +71,6 @@ std::string cii_xml(const Invoice& invoice) {
   const auto& v = invoice.version;
   const auto currency =
       invoice.currency.empty() ? std::string() : " currencyID=\"" + escape(invoice.currency) + "\"";
-  const auto invoice_currency = invoice.invoice_currency.empty()
-                                    ? std::string()
-                                    : "<ram:InvoiceCurrencyCode>" +
-                                          escape(invoice.invoice_currency) +
-                                          "</ram:InvoiceCurrencyCode>\n      ";
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <rsm:CrossIndustryInvoice xmlns:rsm=")" +
          base + "CrossIndustryInvoice:" + v + R"(" xmlns:ram=")" + base +
@@ -80,31 +112,13 @@ std::string cii_xml(const Invoice& invoice) {
       </ram:SpecifiedLineTradeSettlement>
     </ram:IncludedSupplyChainTradeLineItem>
     <ram:ApplicableHeaderTradeAgreement>
-      <ram:SellerTradeParty>
-        <ram:ID>LIEF-4711</ram:ID>
-        <ram:Name>)" +
-         escape(invoice.seller) + R"(</ram:Name>
-        <ram:PostalTradeAddress>
-          <ram:PostcodeCode>10115</ram:PostcodeCode>
-          <ram:CityName>Berlin</ram:CityName>
-          <ram:CountryID>DE</ram:CountryID>
-        </ram:PostalTradeAddress>
-      </ram:SellerTradeParty>
-      <ram:BuyerTradeParty>
-        <ram:Name>)" +
-         escape(invoice.buyer) + R"(</ram:Name>
-      </ram:BuyerTradeParty>
+      )" +
+         trade_parties(invoice) + R"(
     </ram:ApplicableHeaderTradeAgreement>
     <ram:ApplicableHeaderTradeDelivery/>
     <ram:ApplicableHeaderTradeSettlement>
       )" +
-         invoice_currency + R"(<ram:SpecifiedTradeSettlementPaymentMeans>
-        <ram:TypeCode>58</ram:TypeCode>
-        <ram:PayeePartyCreditorFinancialAccount>
-          <ram:IBANID>)" +
-         escape(invoice.iban) + R"(</ram:IBANID>
-        </ram:PayeePartyCreditorFinancialAccount>
-      </ram:SpecifiedTradeSettlementPaymentMeans>
+         currency_and_payment_means(invoice) + R"(
       <ram:ApplicableTradeTax>
         <ram:CalculatedAmount>)" +
          escape(invoice.tax) + R"(</ram:CalculatedAmount>
@@ -135,6 +149,85 @@ std::string cii_xml(const Invoice& invoice) {
     </ram:ApplicableHeaderTradeSettlement>
   </rsm:SupplyChainTradeTransaction>
 </rsm:CrossIndustryInvoice>
+)";
+}
+
+std::string zugferd1_xml(const Invoice& invoice) {
+  const auto amount = [&invoice](const char* name, const std::string& value) {
+    const auto currency = invoice.currency.empty()
+                              ? std::string()
+                              : " currencyID=\"" + escape(invoice.currency) + "\"";
+    return "<ram:" + std::string(name) + currency + ">" + escape(value) + "</ram:" + name + ">";
+  };
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<rsm:CrossIndustryDocument xmlns:rsm="urn:ferd:CrossIndustryDocument:invoice:1p0" xmlns:ram="urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:12" xmlns:udt="urn:un:unece:uncefact:data:standard:UnqualifiedDataType:15">
+  <rsm:SpecifiedExchangedDocumentContext>
+    <ram:GuidelineSpecifiedDocumentContextParameter>
+      <ram:ID>urn:ferd:CrossIndustryDocument:invoice:1p0:comfort</ram:ID>
+    </ram:GuidelineSpecifiedDocumentContextParameter>
+  </rsm:SpecifiedExchangedDocumentContext>
+  <rsm:HeaderExchangedDocument>
+    <ram:ID>)" +
+         escape(invoice.nr) + R"(</ram:ID>
+    <ram:Name>RECHNUNG</ram:Name>
+    <ram:TypeCode>380</ram:TypeCode>
+    <ram:IssueDateTime>
+      <udt:DateTimeString format="102">)" +
+         escape(invoice.date) + R"(</udt:DateTimeString>
+    </ram:IssueDateTime>
+  </rsm:HeaderExchangedDocument>
+  <rsm:SpecifiedSupplyChainTradeTransaction>
+    <ram:ApplicableSupplyChainTradeAgreement>
+      )" +
+         trade_parties(invoice) + R"(
+    </ram:ApplicableSupplyChainTradeAgreement>
+    <ram:ApplicableSupplyChainTradeDelivery/>
+    <ram:ApplicableSupplyChainTradeSettlement>
+      )" +
+         currency_and_payment_means(invoice) + R"(
+      <ram:ApplicableTradeTax>
+        )" +
+         amount("CalculatedAmount", invoice.tax) + R"(
+        <ram:TypeCode>VAT</ram:TypeCode>
+        )" +
+         amount("BasisAmount", invoice.net) + R"(
+        <ram:CategoryCode>S</ram:CategoryCode>
+        <ram:ApplicablePercent>19.00</ram:ApplicablePercent>
+      </ram:ApplicableTradeTax>
+      <ram:SpecifiedTradePaymentTerms>
+        <ram:Description>Zahlbar innerhalb von 30 Tagen</ram:Description>
+        <ram:DueDateDateTime>
+          <udt:DateTimeString format="102">)" +
+         escape(invoice.due) + R"(</udt:DateTimeString>
+        </ram:DueDateDateTime>
+      </ram:SpecifiedTradePaymentTerms>
+      <ram:SpecifiedTradeSettlementMonetarySummation>
+        )" +
+         amount("LineTotalAmount", invoice.net) + R"(
+        )" +
+         amount("TaxBasisTotalAmount", invoice.net) + R"(
+        )" +
+         amount("TaxTotalAmount", invoice.tax) + R"(
+        )" +
+         amount("GrandTotalAmount", invoice.gross) + R"(
+      </ram:SpecifiedTradeSettlementMonetarySummation>
+    </ram:ApplicableSupplyChainTradeSettlement>
+    <ram:IncludedSupplyChainTradeLineItem>
+      <ram:AssociatedDocumentLineDocument>
+        <ram:LineID>1</ram:LineID>
+      </ram:AssociatedDocumentLineDocument>
+      <ram:SpecifiedSupplyChainTradeSettlement>
+        <ram:SpecifiedTradeSettlementMonetarySummation>
+          )" +
+         amount("LineTotalAmount", invoice.net) + R"(
+        </ram:SpecifiedTradeSettlementMonetarySummation>
+      </ram:SpecifiedSupplyChainTradeSettlement>
+      <ram:SpecifiedTradeProduct>
+        <ram:Name>Beratung</ram:Name>
+      </ram:SpecifiedTradeProduct>
+    </ram:IncludedSupplyChainTradeLineItem>
+  </rsm:SpecifiedSupplyChainTradeTransaction>
+</rsm:CrossIndustryDocument>
 )";
 }
 

@@ -247,11 +247,16 @@ std::string damaged_invoice(const std::string& xml, Damage damage) {
   pdf.add(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
   pdf.add_stream(4, "<< /Type /EmbeddedFile /Length " + std::to_string(xml.size()) + " >>", xml);
   pdf.add(5, "<< /Type /Filespec /F (x.xml) /UF (x.xml) /EF 6 0 R >>");
-  pdf.add(6, "<< /F 4 0 R >>");
+  pdf.add(6, damage == Damage::uf_lost       ? "<< /UF 7 0 R /F 4 0 R >>"
+             : damage == Damage::uf_dangling ? "<< /UF 9 0 R /F 4 0 R >>"
+                                             : "<< /F 4 0 R >>");
+  const int objects = damage == Damage::uf_lost ? 7 : 6;
+  if (damage == Damage::uf_lost) pdf.add_stream(7, "<< /Type /EmbeddedFile /Length 6 >>", "<lost>");
   if (damage == Damage::cut_off) return pdf.bytes.substr(0, pdf.offsets[5]);
   const auto lost = damage == Damage::file_spec_lost ? 5
                     : damage == Damage::ef_lost      ? 6
                     : damage == Damage::stream_lost  ? 4
+                    : damage == Damage::uf_lost      ? 7
                                                      : 0;
   if (lost != 0) {
     // From the object's first byte to the next one's, nothing a repair could take for an object.
@@ -261,15 +266,16 @@ std::string damaged_invoice(const std::string& xml, Damage damage) {
     for (auto at = from; at < to; ++at) pdf.bytes[at] = "garbage\n"[(at - from) % 8];
   }
   const auto at = pdf.bytes.size();
-  pdf.bytes += "xref\n0 7\n0000000000 65535 f \n";
-  for (int number = 1; number <= 6; ++number) {
+  pdf.bytes += "xref\n0 " + std::to_string(objects + 1) + "\n0000000000 65535 f \n";
+  for (int number = 1; number <= objects; ++number) {
     char entry[21];
     std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.offsets[number]);
     pdf.bytes += std::string(entry, 20);
   }
-  const auto startxref = damage == Damage::startxref_off ? at + 3 : at;
-  pdf.bytes +=
-      "trailer\n<< /Size 7 /Root 1 0 R >>\nstartxref\n" + std::to_string(startxref) + "\n%%EOF\n";
+  const bool off = damage == Damage::startxref_off || damage == Damage::uf_dangling;
+  const auto startxref = off ? at + 3 : at;
+  pdf.bytes += "trailer\n<< /Size " + std::to_string(objects + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               std::to_string(startxref) + "\n%%EOF\n";
   return pdf.bytes;
 }
 

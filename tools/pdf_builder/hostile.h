@@ -62,6 +62,10 @@ enum class Damage {
   startxref_off,   // nothing: only the startxref offset is three bytes off, which qpdf repairs
   cut_off,  // the file ends after the stream: the specification, its /EF, the cross-reference
             // table and the trailer are gone
+  // An /EF /UF stream beside the intact /F stream that holds the content: lost (overwritten), or
+  // referring to no object in a file that qpdf repairs for its startxref offset.
+  uf_lost,
+  uf_dangling,
 };
 
 // A PDF with a cross-reference table carrying an embedded "x.xml" with the given content, whose
