@@ -7,6 +7,7 @@
 
 #include "cii_invoice.h"
 #include "pdf_builder.h"
+#include "ubl_invoice.h"
 
 namespace fs = std::filesystem;
 using pdf_builder::attachment;
@@ -29,8 +30,20 @@ std::vector<std::string> xml_seeds() {
   odd_dates.date = "15.03.24";
   odd_dates.due = "2024031";
 
-  std::vector<std::string> seeds = {cii_xml(plain), cii_xml(umlauts), cii_xml(no_currency),
-                                    cii_xml(older), cii_xml(odd_dates)};
+  Invoice two_tax_totals;
+  two_tax_totals.tax_currency = "CHF";
+  two_tax_totals.tax_in_tax_currency = "18.05";
+
+  std::vector<std::string> seeds = {
+      cii_xml(plain),
+      cii_xml(umlauts),
+      cii_xml(no_currency),
+      cii_xml(older),
+      cii_xml(odd_dates),
+      pdf_builder::zugferd1_xml(plain),
+      pdf_builder::ubl_xml(umlauts),
+      pdf_builder::ubl_xml(two_tax_totals),
+      pdf_builder::ubl_xml(no_currency, pdf_builder::UblDocument::credit_note)};
   // The same invoice with an internal subset whose entity stands in for a field, and once in
   // UTF-16 with a byte order mark, so the fuzzer starts from both of those parser paths.
   std::string with_entity = cii_xml(plain);
@@ -68,6 +81,8 @@ std::vector<std::string> pdf_seeds() {
                kids),
       make_pdf({both, no_stream}, plain),
       make_pdf({attachment("a.xml", "<a/>"), attachment("factur-x.xml", xml)}, plain),
+      make_pdf({attachment("xrechnung.xml", pdf_builder::ubl_xml({}))}, plain),
+      make_pdf({attachment("ZUGFeRD-invoice.xml", pdf_builder::zugferd1_xml({}))}, plain),
       make_pdf({}, plain),
   };
 }

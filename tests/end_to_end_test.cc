@@ -3,6 +3,8 @@
 // zugferd-import.exe against excel-standin.exe.
 #include "end_to_end_scenarios.h"
 
+#include "ubl_invoice.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -289,6 +291,50 @@ TEST(EndToEnd, ThreeCallsPerRowAfterTheFirst) {
   }
 }
 
+// Plain XML files: an e-invoice in any of the syntaxes gets its line and row, a file that breaks
+// once it showed an invoice a "Fehler:" line and the invalid row; everything else named *.xml
+// gets neither.
+TEST(EndToEnd, PlainXmlFiles) {
+  const auto ubl = pdf_builder::ubl_xml({});
+  const auto ubl_body = ubl.substr(ubl.find("<ubl:"));
+  auto external = "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + ubl_body;
+  external.replace(external.find("RE-2024-017"), 11, "&e;");
+  const auto read = [](const std::string& name, const std::string& xml) {
+    auto row = valid_row;
+    row.back() = name;
+    return Scenario{
+        name.c_str(),     one_sheet(), {{name, xml}}, {"OK: " + name, "Import fertig"}, 0,
+        Grid{header, row}};
+  };
+  const auto passed_over = [](const char* label, const std::string& name,
+                              const std::string& bytes) {
+    return Scenario{label, one_sheet(), {{name, bytes}}, {"Import fertig"}, 0, Grid{header}};
+  };
+  const auto failed = [](const char* label, const std::string& name, const std::string& bytes,
+                         const std::string& description) {
+    return Scenario{label,
+                    one_sheet(),
+                    {{name, bytes}},
+                    {"Fehler: " + name + " " + description + "*", "Import fertig"},
+                    0,
+                    Grid{header, invalid(name)}};
+  };
+  const Scenario scenarios[] = {
+      read("cii.xml", pdf_builder::cii_xml({})),
+      read("zugferd-1.xml", pdf_builder::zugferd1_xml({})),
+      read("xrechnung.XML", ubl),
+      read("gutschrift.xml", pdf_builder::ubl_xml({}, pdf_builder::UblDocument::credit_note)),
+      passed_over("another root", "einstellungen.xml", "<settings><a>1</a></settings>"),
+      passed_over("empty", "leer.xml", ""),
+      passed_over("binary", "bild.xml", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)),
+      passed_over("a folder", "ordner.xml/notiz.txt", "not read"),
+      failed("cut off after the root", "halb.xml", ubl.substr(0, ubl.size() / 2), "XML: "),
+      failed("an external entity", "extern.xml", external,
+             "XML: Verweis auf die externe Entit\u00e4t file:///etc/passwd"),
+  };
+  for (const Scenario& s : scenarios) check_scenario(s);
+}
+
 // The sample folder that the README imports: every kind of file, each once.
 TEST(EndToEnd, SampleFolder) {
   StandIn excel;
@@ -311,10 +357,11 @@ TEST(EndToEnd, SampleFolder) {
                   "Fehler: archiv.pdf", "Fehler: beschaedigt.pdf", "Keine ZUGFeRD: leeres-xml.pdf",
                   "Keine ZUGFeRD: nur-bild.pdf", "Keine ZUGFeRD: ohne-anhang.pdf",
                   "OK: RECHNUNG-019.PDF", "OK: Rechnung M\u00e4rz 2024 \u2013 Nr. 20.pdf",
-                  "OK: andere-version.pdf", "OK: rechnung-017.pdf", "OK: rechnung-018.pdf"));
+                  "OK: andere-version.pdf", "OK: rechnung-017.pdf", "OK: rechnung-018.pdf",
+                  "OK: xrechnung-cii.xml", "OK: xrechnung-ubl.xml", "OK: zugferd-1.pdf"));
   const auto table = zugferd_table(excel.dump());
   ASSERT_TRUE(table);
-  EXPECT_EQ(table->size(), 11u);  // the header and one row per PDF
+  EXPECT_EQ(table->size(), 14u);  // the header and one row per invoice file, none for settings
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// make-samples FOLDER: fills FOLDER with one PDF of each kind the importer meets.
+// make-samples FOLDER: fills FOLDER with one file of each kind the importer meets.
 #include <filesystem>
 #include <iostream>
 
 #include "cii_invoice.h"
 #include "pdf_builder.h"
+#include "ubl_invoice.h"
 
 namespace fs = std::filesystem;
 using pdf_builder::attachment;
@@ -41,6 +42,30 @@ int main(int argc, char** argv) {
     swiss.iban = "CH9300762011623852957";
     write("RECHNUNG-019.PDF", make_pdf({attachment("ZUGFERD-INVOICE.XML", cii_xml(swiss))}));
     write("Rechnung März 2024 – Nr. 20.pdf", make_pdf({attachment("factur-x.xml", cii_xml({}))}));
+
+    // XRechnung as sent by e-mail or from a portal: plain XML, in either syntax.
+    Invoice ubl;
+    ubl.nr = "XR-2024-101";
+    ubl.date = "20241105";
+    ubl.seller = "Stadtwerke Musterstadt GmbH";
+    ubl.buyer = "Beispiel AG";
+    ubl.net = "840.34";
+    ubl.tax = "159.66";
+    ubl.gross = "1000.00";
+    ubl.due = "20241205";
+    write("xrechnung-ubl.xml", pdf_builder::ubl_xml(ubl));
+    Invoice cii = ubl;
+    cii.nr = "XR-2024-102";
+    cii.seller = "Ingenieurbüro Schmidt";
+    write("xrechnung-cii.xml", cii_xml(cii));
+    Invoice first_version;
+    first_version.nr = "ZF1-0042";
+    first_version.date = "20230620";
+    first_version.due = "20230720";
+    write("zugferd-1.pdf",
+          make_pdf({attachment("ZUGFeRD-invoice.xml", pdf_builder::zugferd1_xml(first_version))}));
+    write("einstellungen.xml",
+          "<?xml version=\"1.0\"?>\n<settings><theme>dark</theme></settings>\n");
 
     Invoice older;
     older.version = "99";
