@@ -1,5 +1,6 @@
-// make-corpus FOLDER COUNT MIN_KB MAX_KB [SEED]: writes COUNT invoice PDFs whose XML sizes are
-// spread log-uniformly from MIN_KB to MAX_KB. The size comes from line items (a product, a
+// make-corpus [--xml] FOLDER COUNT MIN_KB MAX_KB [SEED]: writes COUNT invoice PDFs whose XML
+// sizes are spread log-uniformly from MIN_KB to MAX_KB; with --xml the XML itself, as plain
+// XRechnung files in CII. The size comes from line items (a product, a
 // price, a quantity and a tax per item, as real invoices carry them), so large files are
 // element-dense like real ones. The same arguments always give the same files.
 #include <cmath>
@@ -107,8 +108,13 @@ std::string invoice_xml(std::size_t index, std::size_t size, std::mt19937_64& ra
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool plain_xml = argc > 1 && std::string(argv[1]) == "--xml";
+  if (plain_xml) {
+    --argc;
+    ++argv;
+  }
   if (argc != 5 && argc != 6) {
-    std::cerr << "usage: make-corpus FOLDER COUNT MIN_KB MAX_KB [SEED]\n";
+    std::cerr << "usage: make-corpus [--xml] FOLDER COUNT MIN_KB MAX_KB [SEED]\n";
     return 2;
   }
   try {
@@ -124,9 +130,10 @@ int main(int argc, char** argv) {
       const auto xml = invoice_xml(i, size, random);
       xml_bytes += xml.size();
       char name[40];
-      std::snprintf(name, sizeof name, "rechnung-%05zu.pdf", i);
+      std::snprintf(name, sizeof name, "rechnung-%05zu.%s", i, plain_xml ? "xml" : "pdf");
       pdf_builder::write_file(
-          folder / name, pdf_builder::make_pdf({pdf_builder::attachment("factur-x.xml", xml)}));
+          folder / name,
+          plain_xml ? xml : pdf_builder::make_pdf({pdf_builder::attachment("factur-x.xml", xml)}));
     }
     std::cout << count << " invoices, " << xml_bytes / 1e6 << " MB of XML in " << folder.string()
               << '\n';

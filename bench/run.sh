@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # bench/run.sh: builds the benchmark, makes its corpora under build/bench (once) and prints, in
 # one go: the reader against its floor on the sample folder, the scale corpus and the real-sized
-# corpus, peak memory for 10 against 10,000 files, time and peak memory of each structure bomb,
+# corpus, the reader on plain XML files against a bare expat parse, peak memory for 10 against 10,000 files, time and peak memory of each structure bomb,
 # and the whole import into the stand-in against the Python reader with the calls per row.
 #
 # IMPORTER and STANDIN choose the commands of the import comparison (default: the Linux build),
@@ -19,18 +19,22 @@ standin=${STANDIN:-$bin/tools/excel-standin/excel-standin}
 repeat=${REPEAT:-5}
 python=/usr/bin/python3  # Debian's, where python3-pypdf lives
 
-# corpus FOLDER COUNT MIN_KB MAX_KB: made once; a marker tells a finished folder from a cut one.
+# corpus [--xml] FOLDER COUNT MIN_KB MAX_KB: made once; a marker tells a finished folder from a
+# cut one.
 corpus() {
-  if [[ ! -e $1/.complete ]]; then
-    rm -rf "$1"
+  local folder=$1
+  [[ $1 == --xml ]] && folder=$2
+  if [[ ! -e $folder/.complete ]]; then
+    rm -rf "$folder"
     $bin/bench/make-corpus "$@"
-    touch "$1/.complete"
+    touch "$folder/.complete"
   fi
 }
 rm -rf "$out/samples"
 $bin/tools/pdf_builder/make-samples "$out/samples"
 corpus "$out/scale" 10000 5 5120
 corpus "$out/real" 300 10 50
+corpus --xml "$out/real-xml" 300 10 50
 rm -rf "$out/ten"
 mkdir -p "$out/ten"
 # The ten largest, so both folders hold the same largest invoice and only the count differs.
@@ -47,6 +51,9 @@ $bench read --repeat 1 "$out/scale" | tee "$out/scale.txt"
 echo
 echo "== Reader against its floor: real-sized corpus (10-50 KB of XML per invoice)"
 $bench read --repeat $((repeat * 4)) "$out/real"
+echo
+echo "== Reader on plain XML files against a bare expat parse: 300 XRechnung files of 10-50 KB"
+$bench xml --repeat $((repeat * 4)) "$out/real-xml"
 echo
 echo "== Peak memory: the 10 largest files of the scale corpus"
 $bench read --repeat "$repeat" "$out/ten" | tee "$out/ten.txt"

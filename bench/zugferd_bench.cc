@@ -6,6 +6,11 @@
 //     XML), each in a process of its own; prints files/s, MB/s, peak memory and the ratio, by
 //     the clock and by CPU time. Beside them, the floor plus a bare expat parse of the XML.
 //
+//   zugferd-bench xml [--repeat N] FOLDER
+//     reads every plain XML file of FOLDER N times with read_xml_invoice, and the same files N
+//     times with a bare expat parse of their bytes (read whole, empty handlers), each in a
+//     process of its own; prints files/s, MB/s, peak memory and the ratio.
+//
 //   zugferd-bench each FOLDER
 //     reads every PDF of FOLDER once with read_invoice, each in a process of its own, and prints
 //     its time, the process's peak memory and the outcome: for hostile files, what one file
@@ -59,10 +64,10 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
                     [](char a, char b) { return std::tolower(a) == std::tolower(b); });
 }
 
-Corpus list_pdfs(const fs::path& folder) {
+Corpus list_files(const fs::path& folder, std::string_view extension) {
   Corpus corpus;
   for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() && ends_with_ignoring_case(entry.path().string(), ".pdf")) {
+    if (entry.is_regular_file() && ends_with_ignoring_case(entry.path().string(), extension)) {
       corpus.files.push_back(entry.path());
       corpus.bytes += entry.file_size();
     }
@@ -70,6 +75,8 @@ Corpus list_pdfs(const fs::path& folder) {
   std::sort(corpus.files.begin(), corpus.files.end());
   return corpus;
 }
+
+Corpus list_pdfs(const fs::path& folder) { return list_files(folder, ".pdf"); }
 
 std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -119,11 +126,9 @@ std::size_t floor_read(const fs::path& path, std::string& xml) {
   return xml.size();
 }
 
-// The floor and a bare namespace-aware expat parse of the XML, with empty element and text
-// handlers: how much of the reader's time above the floor any expat-based parse must spend.
-std::size_t expat_read(const fs::path& path, std::string& xml) {
-  const auto size = floor_read(path, xml);
-  if (size == 0) return 0;  // no invoice XML: nothing to parse
+// A bare namespace-aware expat parse, with empty element and text handlers: what any
+// expat-based reader must spend on the XML.
+void bare_parse(const std::string& xml) {
   XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
   XML_SetElementHandler(
       parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
@@ -131,6 +136,14 @@ std::size_t expat_read(const fs::path& path, std::string& xml) {
   const auto parsed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1);
   XML_ParserFree(parser);
   if (parsed != XML_STATUS_OK) throw std::runtime_error("not well-formed");
+}
+
+// The floor and a bare parse of the XML: how much of the reader's time above the floor any
+// expat-based parse must spend.
+std::size_t expat_read(const fs::path& path, std::string& xml) {
+  const auto size = floor_read(path, xml);
+  if (size == 0) return 0;  // no invoice XML: nothing to parse
+  bare_parse(xml);
   return size;
 }
 
@@ -208,11 +221,12 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
   });
 }
 
-void print(const char* what, const Figures& figures, const Corpus& corpus, int repeat) {
+void print(const char* what, const Figures& figures, const Corpus& corpus, int repeat,
+           const char* files_are = "PDF") {
   const double files = static_cast<double>(corpus.files.size()) * repeat;
-  std::printf("%-7s %8.3f s  %9.1f files/s  %8.1f MB/s PDF  %8.1f MB/s XML  peak %7.1f MB", what,
+  std::printf("%-7s %8.3f s  %9.1f files/s  %8.1f MB/s %s  %8.1f MB/s XML  peak %7.1f MB", what,
               figures.seconds, files / figures.seconds,
-              static_cast<double>(corpus.bytes) * repeat / 1e6 / figures.seconds,
+              static_cast<double>(corpus.bytes) * repeat / 1e6 / figures.seconds, files_are,
               figures.xml_bytes / 1e6 / figures.seconds, figures.peak_kb / 1024.0);
   if (figures.failures) std::printf("  (%ld failed)", figures.failures / repeat);
   std::printf("\n");
@@ -251,6 +265,32 @@ int read_mode(const fs::path& folder, int repeat) {
       reader.seconds / floor.seconds, expat.seconds / floor.seconds,
       reader.cpu_seconds / floor.cpu_seconds, expat.cpu_seconds / floor.cpu_seconds,
       floor.largest_xml / 1e6);
+  return 0;
+}
+
+int xml_mode(const fs::path& folder, int repeat) {
+  const auto corpus = list_files(folder, ".xml");
+  if (corpus.files.empty()) throw std::runtime_error("no XML file in " + folder.string());
+  std::printf("xml: %zu XML files, %.1f MB, %d passes, %s\n", corpus.files.size(),
+              static_cast<double>(corpus.bytes) / 1e6, repeat, folder.c_str());
+  measure(corpus, 1, [](const fs::path& file) {
+    (void)read_whole(file);
+    return std::size_t{0};
+  });
+  const auto expat = measure(corpus, repeat, [](const fs::path& file) {
+    const auto xml = read_whole(file);
+    bare_parse(xml);
+    return xml.size();
+  });
+  auto reader = measure(corpus, repeat, [](const fs::path& file) {
+    if (!read_xml_invoice(file)) throw std::runtime_error("no e-invoice");
+    return std::size_t{0};
+  });
+  reader.xml_bytes = expat.xml_bytes;  // the same files, read whole
+  print("expat", expat, corpus, repeat, "file");
+  print("reader", reader, corpus, repeat, "file");
+  std::printf("reader/expat time: %.2f; by cpu time: %.2f\n", reader.seconds / expat.seconds,
+              reader.cpu_seconds / expat.cpu_seconds);
   return 0;
 }
 
@@ -439,6 +479,7 @@ int import_mode(const fs::path& folder, int repeat, const std::string& importer,
 
 int usage() {
   std::cerr << "usage: zugferd-bench read [--repeat N] FOLDER\n"
+               "       zugferd-bench xml [--repeat N] FOLDER\n"
                "       zugferd-bench each FOLDER\n"
                "       zugferd-bench import --importer CMD --standin CMD [--compare CMD] "
                "[--repeat N] FOLDER\n";
@@ -480,6 +521,7 @@ int main(int argc, char** argv) {
   if (!folder) return usage();
   try {
     if (mode == "read") return read_mode(*folder, repeat);
+    if (mode == "xml") return xml_mode(*folder, repeat);
     if (mode == "each") return each_mode(*folder);
     if (mode == "import" && !importer.empty() && !standin.empty())
       return import_mode(*folder, repeat, importer, standin, compare);

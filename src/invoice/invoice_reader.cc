@@ -171,8 +171,10 @@ auto within_budget(Read&& read) {
 std::optional<XmlDocument> parse_invoice_file(const std::filesystem::path& path) {
   auto opened = open_regular_file(path);
   XmlReader reader(invoice_roots);
-  // Pieces of 1 MiB: a file that is no invoice is left after its first.
-  const std::size_t piece = std::size_t{1} << 20;
+  // Pieces of at most 1 MiB: a file that is no invoice is left after its first. A small file
+  // is read in one, which its size and one more byte tell the end of.
+  const auto piece =
+      static_cast<std::size_t>(std::min<std::uint64_t>(opened.size + 1, std::uint64_t{1} << 20));
   const std::unique_ptr<char[]> buffer(new char[piece]);
   std::uint64_t total = 0;
   for (;;) {
