@@ -17,20 +17,32 @@ void write_line(std::ostream& out, const std::string& line) {
   out.clear();
   out << line << '\n';
   out.flush();
-  if (!out) throw std::runtime_error("cannot write to standard output");
+  if (!out) throw std::runtime_error("Schreiben in die Standardausgabe fehlgeschlagen");
 }
 
-void import_file(const PdfEntry& pdf, InvoiceTable& table, std::ostream& out) {
+// Moves the file's count to the counter of the line it just got: each file counts once, under
+// its last line.
+void count_as(int*& counted, int& counter) {
+  if (counted != nullptr) --*counted;
+  ++counter;
+  counted = &counter;
+}
+
+void import_file(const PdfEntry& pdf, InvoiceTable& table, std::ostream& out, RunSummary& summary) {
+  int* counted = nullptr;
   try {
     if (const auto row = read_invoice(pdf.path)) {
       table.add_row(*row);
       write_line(out, "OK: " + pdf.file_name);
+      count_as(counted, summary.ok);
     } else {
       write_line(out, "Keine ZUGFeRD: " + pdf.file_name);
+      count_as(counted, summary.no_invoice);
       table.add_row(invalid_row(pdf.file_name));
     }
   } catch (const std::exception& failure) {
     write_line(out, "Fehler: " + pdf.file_name + " " + failure.what());
+    count_as(counted, summary.failed);
     table.add_row(invalid_row(pdf.file_name));
   }
 }
@@ -45,27 +57,31 @@ std::vector<PdfEntry> list_pdfs(const fs::path& folder) {
   return pdfs;
 }
 
-void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out) {
+void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out,
+                RunSummary& summary) {
   // The folder is listed before the table is opened, so a mistyped path leaves the table as it
   // was instead of clearing it.
   const auto pdfs = list_pdfs(folder.empty() ? fs::path(".") : utf8_to_path(folder));
   table.open();
-  for (const auto& pdf : pdfs) import_file(pdf, table, out);
+  for (const auto& pdf : pdfs) import_file(pdf, table, out, summary);
   write_line(out, "Import fertig");
 }
 
 int run_command(const std::vector<std::string>& arguments, InvoiceTable& table, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, RunSummary& summary) {
   if (arguments.size() < 2) {
-    err << "zugferd-import: missing argument: the folder to import\n"
-           "usage: zugferd-import FOLDER\n";
+    summary.stopped = true;
+    summary.stop = "Es fehlt der Ordner mit den Rechnungen.";
+    err << "zugferd-import: " << summary.stop << "\nAufruf: zugferd-import ORDNER\n";
     return 2;
   }
   try {
-    run_import(arguments[1], table, out);
+    run_import(arguments[1], table, out, summary);
     return 0;
   } catch (const std::exception& failure) {
-    err << "zugferd-import: " << failure.what() << '\n';
+    summary.stopped = true;
+    summary.stop = failure.what();
+    err << "zugferd-import: " << summary.stop << '\n';
     return 1;
   }
 }
