@@ -15,11 +15,15 @@ keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 mkdir -p "$cache/src"
 
 # lists NAME SOURCES-LINES...: private apt lists in CACHE/apt-NAME; prints their apt options.
+# The sources file is rewritten only when its lines change, which makes update fetch afresh.
 lists() {
-  local state="$cache/apt-$1" line
+  local state="$cache/apt-$1" line text=
   shift
   mkdir -p "$state/lists/partial" "$state/archives/partial"
-  for line in "$@"; do echo "deb-src [signed-by=$keyring] $line"; done >"$state/sources.list"
+  for line in "$@"; do text+="deb-src [signed-by=$keyring] $line"$'\n'; done
+  if [[ ! -f $state/sources.list || $(<"$state/sources.list")$'\n' != "$text" ]]; then
+    printf '%s' "$text" >"$state/sources.list"
+  fi
   printf '%s\n' -o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts=/dev/null \
     -o Dir::State::Lists="$state/lists" -o Dir::Cache="$state" \
     -o Dir::Cache::archives="$state/archives"
@@ -59,11 +63,11 @@ unpack() {
 }
 
 # update NAME APT-OPTIONS...: fetches the lists once per hour, so that one set-up run fetches
-# them once for all its packages.
+# them once for all its packages, and at once when their sources changed.
 update() {
   local name=$1 stamp="$cache/apt-$1/fetched"
   shift
-  if [[ -z $(find "$stamp" -mmin -60 2>/dev/null) ]]; then
+  if [[ -z $(find "$stamp" -mmin -60 2>/dev/null) || $cache/apt-$name/sources.list -nt $stamp ]]; then
     apt-get "$@" -qq update >/dev/null 2>&1 || return 1
     touch "$stamp"
   fi
@@ -74,11 +78,14 @@ update() {
 # newer than stable's own are taken, so that a missing file never brings in the next release.
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
 releases=(stable testing "$codename")
+# One line per suite: apt reads every word after a line's suite as a component.
 declare -A lines=(
-  [stable]="http://deb.debian.org/debian stable stable-updates main
+  [stable]="http://deb.debian.org/debian stable main
+http://deb.debian.org/debian stable-updates main
 http://deb.debian.org/debian-security stable-security main"
   [testing]="http://deb.debian.org/debian testing main"
-  [$codename]="http://deb.debian.org/debian $codename $codename-updates main
+  [$codename]="http://deb.debian.org/debian $codename main
+http://deb.debian.org/debian $codename-updates main
 http://deb.debian.org/debian-security $codename-security main")
 skipped=()
 stable_newest=

@@ -21,6 +21,25 @@ flock 9
 qpdf_source=$("$root/scripts/debian-source.sh" "$cache" qpdf)
 expat_source=$("$root/scripts/debian-source.sh" "$cache" expat)
 jpeg_source=$("$root/scripts/debian-source.sh" "$cache" libjpeg-turbo)
+# ... and must be the very versions the Linux build was made of, so both faces read every PDF and
+# XML alike: the lists may have changed since scripts/native-deps.sh ran, or a download failed.
+native_versions="$cache/native/versions.txt"
+if [[ ! -f $native_versions ]]; then
+  echo "mingw-deps.sh: the Linux build's qpdf and expat are not built ($native_versions is" \
+    "missing); run scripts/setup.sh windows, which builds them first" >&2
+  exit 1
+fi
+for source in "$qpdf_source" "$expat_source"; do
+  name=$(basename "$source")
+  if ! grep -qxF "$name" "$native_versions"; then
+    package=${name%%-[0-9]*}
+    linux=$(grep -m1 "^$package-[0-9]" "$native_versions" || echo "none")
+    echo "mingw-deps.sh: the Windows build would use $name, the Linux build uses $linux" \
+      "($native_versions): both must read with the same $package. Run scripts/setup.sh windows" \
+      "again, which first builds the Linux libraries from the current sources." >&2
+    exit 1
+  fi
+done
 key_text="recipe $recipe
 $(basename "$qpdf_source")
 $(basename "$expat_source")

@@ -126,7 +126,7 @@ TEST(EndToEnd, Scenarios) {
        {},
        1,
        Grid{{"Nr"}, {"alt"}},
-       "cannot list folder",
+       "lässt sich nicht auflisten",
        {"FOLDER/fehlt"}},
       {"no argument leaves the table alone",
        old_table,
@@ -134,7 +134,7 @@ TEST(EndToEnd, Scenarios) {
        {},
        2,
        Grid{{"Nr"}, {"alt"}},
-       "missing argument",
+       "Es fehlt der Ordner mit den Rechnungen.",
        {}},
   };
   for (const Scenario& s : scenarios) check_scenario(s);

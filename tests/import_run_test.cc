@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <sstream>
 
 #include "cii_invoice.h"
 #include "fails_with.h"
@@ -46,9 +48,17 @@ struct Pass {
   RecordingTable table{log};
   LogBuffer buffer{log};
   std::ostream out{&buffer};
+  RunSummary summary;
 
-  void operator()(const std::filesystem::path& folder) { run_import(folder.string(), table, out); }
+  void operator()(const std::filesystem::path& folder) {
+    run_import(folder.string(), table, out, summary);
+  }
 };
+
+// The summary's counts as {OK, Keine ZUGFeRD, Fehler}.
+std::vector<int> counts(const RunSummary& summary) {
+  return {summary.ok, summary.no_invoice, summary.failed};
+}
 
 TEST(ImportRun, OneFileGivesItsLineAndRowInOrder) {
   const struct {
@@ -141,15 +151,19 @@ TEST(ImportRun, EveryPdfOnceAndFailuresStayWithTheirFile) {
   pdf_builder::write_file(dir / "a.pdf", valid_pdf);
   pdf_builder::write_file(dir / "b.pdf", damaged_pdf);
   pdf_builder::write_file(dir / "c.pdf", valid_pdf);
+  pdf_builder::write_file(dir / "d.pdf", no_xml_pdf);
   Pass run;
   run(dir.path());
-  ASSERT_EQ(run.log.size(), 8u);
+  ASSERT_EQ(run.log.size(), 10u);
   auto rows = run.log;
   std::sort(rows.begin(), rows.end());
   EXPECT_THAT(rows, ElementsAre(testing::StartsWith("line: Fehler: b.pdf "), "line: Import fertig",
-                                "line: OK: a.pdf", "line: OK: c.pdf", "open", valid_row("a.pdf"),
-                                valid_row("c.pdf"), invalid_row("b.pdf")));
+                                "line: Keine ZUGFeRD: d.pdf", "line: OK: a.pdf", "line: OK: c.pdf",
+                                "open", valid_row("a.pdf"), valid_row("c.pdf"),
+                                invalid_row("b.pdf"), invalid_row("d.pdf")));
   EXPECT_EQ(run.log.back(), "line: Import fertig");
+  EXPECT_THAT(counts(run.summary), ElementsAre(2, 1, 1));
+  EXPECT_FALSE(run.summary.stopped);
 }
 
 TEST(ImportRun, EmptyFolderArgumentIsTheWorkingDirectory) {
@@ -170,7 +184,8 @@ TEST(ImportRun, UnlistableFolderStopsBeforeTheTableIsOpened) {
   for (const auto& folder : {dir / "fehlt", dir / "datei.pdf"}) {
     SCOPED_TRACE(folder);
     Pass run;
-    EXPECT_TRUE(fails_with([&] { run(folder); }, "cannot list folder \"" + folder.string()));
+    EXPECT_TRUE(fails_with([&] { run(folder); },
+                           "Ordner \"" + folder.string() + "\" lässt sich nicht auflisten: "));
     EXPECT_TRUE(run.log.empty());
   }
 }
@@ -192,45 +207,52 @@ TEST(ImportRun, FailingRowsAndLines) {
     std::string refused_prefix;
     std::vector<std::string> expected;  // after "open"
     const char* stop;                   // the failure that stops the run, if it stops
+    std::vector<int> counted;           // the file under OK, Keine ZUGFeRD or Fehler
   } cases[] = {
       {"row of a read invoice",
        valid_pdf,
        {{1, "Excel says no"}},
        "\x01",
        {"line: Fehler: r.pdf Excel says no", invalid_row("r.pdf"), "line: Import fertig"},
-       nullptr},
+       nullptr,
+       {0, 0, 1}},
       {"empty description keeps the blank",
        valid_pdf,
        {{1, ""}},
        "\x01",
        {"line: Fehler: r.pdf ", invalid_row("r.pdf"), "line: Import fertig"},
-       nullptr},
+       nullptr,
+       {0, 0, 1}},
       {"invalid row of a PDF without XML, then retried",
        no_xml_pdf,
        {{1, "busy"}},
        "\x01",
        {"line: Keine ZUGFeRD: r.pdf", "line: Fehler: r.pdf busy", invalid_row("r.pdf"),
         "line: Import fertig"},
-       nullptr},
+       nullptr,
+       {0, 0, 1}},
       {"invalid row fails twice",
        no_xml_pdf,
        {{1, "busy"}, {2, "gone"}},
        "\x01",
        {"line: Keine ZUGFeRD: r.pdf", "line: Fehler: r.pdf busy"},
-       "gone"},
+       "gone",
+       {0, 0, 1}},
       {"OK line cannot be written",
        valid_pdf,
        {},
        "OK:",
-       {valid_row("r.pdf"), "line: Fehler: r.pdf cannot write to standard output",
+       {valid_row("r.pdf"), "line: Fehler: r.pdf Schreiben in die Standardausgabe fehlgeschlagen",
         invalid_row("r.pdf"), "line: Import fertig"},
-       nullptr},
+       nullptr,
+       {0, 0, 1}},
       {"Fehler line cannot be written",
        damaged_pdf,
        {},
        "Fehler:",
        {},
-       "cannot write to standard output"},
+       "Schreiben in die Standardausgabe fehlgeschlagen",
+       {0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -246,6 +268,72 @@ TEST(ImportRun, FailingRowsAndLines) {
     auto expected = c.expected;
     expected.insert(expected.begin(), "open");
     EXPECT_EQ(run.log, expected);
+    EXPECT_EQ(counts(run.summary), c.counted);
+  }
+}
+
+// The command line around the run: its status, what it says on standard error, and the summary's
+// account of where the run stopped.
+TEST(RunCommand, StatusDescriptionAndSummary) {
+  TempDir dir;
+  pdf_builder::write_file(dir / "a.pdf", valid_pdf);
+  TempDir no_xml;
+  pdf_builder::write_file(no_xml / "x.pdf", no_xml_pdf);
+  const std::string missing = (dir / "fehlt").string();
+  const std::string usage = "Aufruf: zugferd-import ORDNER\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::optional<std::string> open_failure;
+    std::map<int, std::string> failing_calls;
+    int status;
+    std::string stop;  // the beginning of the stop's description; empty: the run completed
+    std::vector<int> counted;
+  } cases[] = {
+      {"complete", {"zugferd-import", dir.path().string()}, {}, {}, 0, "", {1, 0, 0}},
+      {"no folder argument",
+       {"zugferd-import"},
+       {},
+       {},
+       2,
+       "Es fehlt der Ordner mit den Rechnungen.",
+       {0, 0, 0}},
+      {"a folder that cannot be listed",
+       {"zugferd-import", missing},
+       {},
+       {},
+       1,
+       "Ordner \"" + missing + "\" lässt sich nicht auflisten: ",
+       {0, 0, 0}},
+      {"no running Excel",
+       {"zugferd-import", dir.path().string()},
+       "no running Excel",
+       {},
+       1,
+       "no running Excel",
+       {0, 0, 0}},
+      {"stopped at a file, which counts under its last line",
+       {"zugferd-import", no_xml.path().string()},
+       {},
+       {{1, "busy"}, {2, "gone"}},
+       1,
+       "gone",
+       {0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Pass run;
+    run.table.open_failure = c.open_failure;
+    run.table.failing_calls = c.failing_calls;
+    std::ostringstream err;
+    RunSummary summary;
+    EXPECT_EQ(run_command(c.arguments, run.table, run.out, err, summary), c.status);
+    EXPECT_EQ(summary.stopped, !c.stop.empty());
+    EXPECT_THAT(summary.stop, StartsWith(c.stop));
+    EXPECT_EQ(err.str(), summary.stopped ? "zugferd-import: " + summary.stop + "\n" +
+                                               (c.status == 2 ? usage : "")
+                                         : "");
+    EXPECT_EQ(counts(summary), c.counted);
   }
 }
 

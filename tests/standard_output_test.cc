@@ -61,7 +61,7 @@ TEST(StandardOutput, ALineThatCannotBeWrittenStopsTheRun) {
     std::ifstream err_file(excel.runtime() / "err");
     std::stringstream err;
     err << err_file.rdbuf();
-    EXPECT_EQ(err.str(), "zugferd-import: cannot write to standard output\n");
+    EXPECT_EQ(err.str(), "zugferd-import: Schreiben in die Standardausgabe fehlgeschlagen\n");
     const auto state = excel.dump().dump();
     EXPECT_THAT(state, testing::HasSubstr("RE-2024-017"));
     EXPECT_THAT(state, testing::Not(testing::HasSubstr("nicht valide")));

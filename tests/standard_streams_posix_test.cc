@@ -94,7 +94,7 @@ TEST(ImportRun, UnwritableStandardOutputStopsTheRun) {
     SCOPED_TRACE(c.label);
     const auto run = run_in_child(c.folder, c.prepare);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.reported, "cannot write to standard output");
+    EXPECT_EQ(run.reported, "Schreiben in die Standardausgabe fehlgeschlagen");
     EXPECT_TRUE(run.own_descriptors_above_2);
   }
 }

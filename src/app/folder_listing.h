@@ -14,11 +14,13 @@ struct FolderEntry {
 };
 
 // Every entry of folder but "." and "..", of any kind, in listing order, unsorted. Fails with
-// "cannot list folder ..." when folder does not exist, is no folder or cannot be listed.
+// "Ordner ... lässt sich nicht auflisten" when folder does not exist, is no folder or cannot be
+// listed.
 std::vector<FolderEntry> list_folder(const std::filesystem::path& folder);
 
 // The failure of listing folder, with the system's reason; for the platforms' listings.
 [[noreturn]] inline void fail_listing(const std::filesystem::path& folder,
                                       const std::string& reason) {
-  throw std::runtime_error("cannot list folder \"" + path_to_utf8(folder) + "\": " + reason);
+  throw std::runtime_error("Ordner \"" + path_to_utf8(folder) +
+                           "\" lässt sich nicht auflisten: " + reason);
 }

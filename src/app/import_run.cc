@@ -17,21 +17,34 @@ void write_line(std::ostream& out, const std::string& line) {
   out.clear();
   out << line << '\n';
   out.flush();
-  if (!out) throw std::runtime_error("cannot write to standard output");
+  if (!out) throw std::runtime_error("Schreiben in die Standardausgabe fehlgeschlagen");
 }
 
-void import_file(const InvoiceFile& file, InvoiceTable& table, std::ostream& out) {
+// Moves the file's count to the counter of the line it just got: each file counts once, under
+// its last line.
+void count_as(int*& counted, int& counter) {
+  if (counted != nullptr) --*counted;
+  ++counter;
+  counted = &counter;
+}
+
+void import_file(const InvoiceFile& file, InvoiceTable& table, std::ostream& out,
+                 RunSummary& summary) {
+  int* counted = nullptr;
   try {
     if (const auto row = file.xml ? read_xml_invoice(file.path) : read_invoice(file.path)) {
       table.add_row(*row);
       write_line(out, "OK: " + file.file_name);
+      count_as(counted, summary.ok);
     } else if (!file.xml) {
       write_line(out, "Keine ZUGFeRD: " + file.file_name);
+      count_as(counted, summary.no_invoice);
       table.add_row(invalid_row(file.file_name));
     }
     // An XML file that holds no e-invoice is someone's settings or export: no line, no row.
   } catch (const std::exception& failure) {
     write_line(out, "Fehler: " + file.file_name + " " + failure.what());
+    count_as(counted, summary.failed);
     table.add_row(invalid_row(file.file_name));
   }
 }
@@ -48,27 +61,31 @@ std::vector<InvoiceFile> list_invoice_files(const fs::path& folder) {
   return files;
 }
 
-void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out) {
+void run_import(std::string_view folder, InvoiceTable& table, std::ostream& out,
+                RunSummary& summary) {
   // The folder is listed before the table is opened, so a mistyped path leaves the table as it
   // was instead of clearing it.
   const auto files = list_invoice_files(folder.empty() ? fs::path(".") : utf8_to_path(folder));
   table.open();
-  for (const auto& file : files) import_file(file, table, out);
+  for (const auto& file : files) import_file(file, table, out, summary);
   write_line(out, "Import fertig");
 }
 
 int run_command(const std::vector<std::string>& arguments, InvoiceTable& table, std::ostream& out,
-                std::ostream& err) {
+                std::ostream& err, RunSummary& summary) {
   if (arguments.size() < 2) {
-    err << "zugferd-import: missing argument: the folder to import\n"
-           "usage: zugferd-import FOLDER\n";
+    summary.stopped = true;
+    summary.stop = "Es fehlt der Ordner mit den Rechnungen.";
+    err << "zugferd-import: " << summary.stop << "\nAufruf: zugferd-import ORDNER\n";
     return 2;
   }
   try {
-    run_import(arguments[1], table, out);
+    run_import(arguments[1], table, out, summary);
     return 0;
   } catch (const std::exception& failure) {
-    err << "zugferd-import: " << failure.what() << '\n';
+    summary.stopped = true;
+    summary.stop = failure.what();
+    err << "zugferd-import: " << summary.stop << '\n';
     return 1;
   }
 }
