@@ -14,7 +14,7 @@ int wmain(int argc, wchar_t** argv) {
   int status = 0;
   {
     // Excel is let go before the wait below, not when the window closes.
-    ExcelInvoiceTable table;
+    ExcelInvoiceTable table(err);
     status = run_command(utf8_arguments(argc, argv), table, out, err);
   }
   err.flush();
