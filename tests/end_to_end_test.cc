@@ -338,7 +338,7 @@ TEST(EndToEnd, RegistersAsPeopleKeepThem) {
       {"the IBAN column deleted", zugferd_table_with(without(header, 8)), valid_file, ok, 0,
        Grid{without(header, 8), without(valid_row, 8)},
        "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"IBAN\"; ihre Werte werden nicht "
-       "eingetragen.\n"},
+       "eingetragen."},
       {"no column for Datei",
        zugferd_table_with(without(header, 10)),
        valid_file,

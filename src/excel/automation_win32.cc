@@ -116,7 +116,7 @@ std::string own_wording(HRESULT code, std::string_view member) {
   }
   if (std::find(std::begin(gone_away_codes), std::end(gone_away_codes), code) !=
       std::end(gone_away_codes))
-    return "Excel ist nicht mehr erreichbar (beendet oder abgest\u00fcrzt)";
+    return "Excel ist nicht mehr erreichbar, es wurde beendet oder ist abgest\u00fcrzt";
   return {};
 }
 

@@ -157,9 +157,11 @@ void require_no_filter(automation::Object& table) {
   const auto* object = std::get_if<ObjectRef>(&filter.data);
   if (object == nullptr || *object == nullptr) return;  // no filter buttons: no filter
   if (!as_bool((*object)->get("FilterMode"), "AutoFilter.FilterMode")) return;
-  throw RegisterError("in der Tabelle " + quoted(table_name) +
-                      " ist ein Filter gesetzt. Bitte den Filter l\u00f6schen (Daten > Filter > "
-                      "L\u00f6schen) und den Import neu starten; es wurde nichts ge\u00e4ndert");
+  throw RegisterError(
+      "in der Tabelle " + quoted(table_name) +
+      " ist ein Filter gesetzt. Bitte den Filter l\u00f6schen (Daten > Sortieren und "
+      "Filtern > L\u00f6schen) und den Import neu starten; es wurde nichts "
+      "ge\u00e4ndert");
 }
 
 // A protected sheet refuses new table rows whatever it allows, and one that allows deleting rows
