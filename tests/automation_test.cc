@@ -50,7 +50,7 @@ TEST(AsInt, RefusesWhatIsNoWholeNumberOfThirtyTwoBits) {
       as_int(value, "ListRows.Count");
       ADD_FAILURE() << "accepted case " << value.data.index();
     } catch (const Error& error) {
-      EXPECT_STREQ(error.what(), "ListRows.Count is not a whole number");
+      EXPECT_STREQ(error.what(), "Excel gab f\u00fcr ListRows.Count keine ganze Zahl");
     }
   }
 }
@@ -63,9 +63,9 @@ TEST(AsObject, TellsNothingFromANonObject) {
     const char* expected;
   };
   const std::vector<Case> cases = {
-      {ObjectRef{}, "ActiveWorkbook is Nothing"},
-      {Empty{}, "ActiveWorkbook is not an object"},
-      {std::int32_t{1}, "ActiveWorkbook is not an object"},
+      {ObjectRef{}, "Excel gab f\u00fcr ActiveWorkbook kein Objekt (Nothing)"},
+      {Empty{}, "Excel gab f\u00fcr ActiveWorkbook kein Objekt"},
+      {std::int32_t{1}, "Excel gab f\u00fcr ActiveWorkbook kein Objekt"},
   };
   for (const Case& one : cases) {
     try {
@@ -73,6 +73,20 @@ TEST(AsObject, TellsNothingFromANonObject) {
       ADD_FAILURE() << "accepted " << one.expected;
     } catch (const Error& error) {
       EXPECT_STREQ(error.what(), one.expected);
+    }
+  }
+}
+
+TEST(AsBool, TakesOnlyABoolean) {
+  EXPECT_TRUE(as_bool(true, "Worksheet.ProtectContents"));
+  EXPECT_FALSE(as_bool(false, "Worksheet.ProtectContents"));
+  for (const Value& value : std::vector<Value>{std::int32_t{1}, Empty{}, std::string("True")}) {
+    try {
+      as_bool(value, "Worksheet.ProtectContents");
+      ADD_FAILURE() << "accepted case " << value.data.index();
+    } catch (const Error& error) {
+      EXPECT_STREQ(error.what(),
+                   "Excel gab f\u00fcr Worksheet.ProtectContents weder True noch False");
     }
   }
 }

@@ -284,7 +284,7 @@ TEST_F(ComClient, TextRoundTripsAsUtf16) {
     object->put("Name", std::string("\xC3("));
     ADD_FAILURE() << "invalid UTF-8 was sent";
   } catch (const Error& error) {
-    EXPECT_STREQ(error.what(), "a text is not valid UTF-8");
+    EXPECT_STREQ(error.what(), "ein Text ist kein g\u00fcltiges UTF-8");
   }
 }
 
@@ -530,7 +530,7 @@ TEST_F(ComClient, FailuresNameTheMemberTheReasonAndTheCode) {
          info->wCode = 9;
          return DISP_E_EXCEPTION;
        },
-       "Range.Value: the call failed (0x800A0009)"},
+       "Range.Value: der Aufruf ist fehlgeschlagen (0x800A0009)"},
   };
   for (const Case& one : cases) {
     SCOPED_TRACE(one.name);
@@ -550,14 +550,14 @@ TEST_F(ComClient, ExcelGoneAwayIsSaidForEachCodeOfIt) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
     SCOPED_TRACE(hex);
+    const std::string gone = "Range.Value: Excel ist nicht mehr erreichbar, es wurde beendet " +
+                             std::string("oder ist abgest\u00fcrzt (") + hex + ")";
     FakeDispatch fake(L"Range");
-    EXPECT_EQ(failure_of(fake, fail_with(code)),
-              "Range.Value: Excel has gone away (" + std::string(hex) + ")");
+    EXPECT_EQ(failure_of(fake, fail_with(code)), gone);
     // Named for the member lookup as well, which is where a new object meets it first.
     FakeDispatch lookup(L"Range");
     lookup.name_answer = [code] { return code; };
-    EXPECT_EQ(failure_of(lookup, nullptr),
-              "Range.Value: Excel has gone away (" + std::string(hex) + ")");
+    EXPECT_EQ(failure_of(lookup, nullptr), gone);
     EXPECT_TRUE(waits_.empty()) << "a lost Excel is not waited for";
   }
 }
@@ -574,7 +574,7 @@ TEST_F(ComClient, FailuresWithoutOwnWordingTakeTheSystemText) {
 TEST_F(ComClient, AnUnknownMemberIsNamed) {
   FakeDispatch fake(L"Range");
   EXPECT_EQ(failure_of(fake, nullptr, "Valeu"),
-            "Range.Valeu: Excel knows no member named Valeu (0x80020006)");
+            "Range.Valeu: Excel kennt kein Element namens Valeu (0x80020006)");
   EXPECT_TRUE(fake.calls.empty());
 }
 
@@ -638,7 +638,7 @@ TEST_F(ComClient, TheMemberLookupAndTheCallShareOneLimit) {
   int refused = 0;
   fake.name_answer = [&refused] { return refused++ < 3 ? RPC_E_CALL_REJECTED : S_OK; };
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
-  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds"))
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel war nach 60 Sekunden noch besch\u00e4ftigt"))
       << failure;
   EXPECT_EQ(waited(), 60s);
 }
@@ -646,7 +646,8 @@ TEST_F(ComClient, TheMemberLookupAndTheCallShareOneLimit) {
 TEST_F(ComClient, ExcelBusyBeyondTheLimitFailsTheCall) {
   FakeDispatch fake(L"ListRows");
   const std::string failure = failure_of(fake, fail_with(RPC_E_CALL_REJECTED), "Add");
-  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 60 seconds: "))
+  EXPECT_TRUE(
+      failure.starts_with("ListRows.Add: Excel war nach 60 Sekunden noch besch\u00e4ftigt: "))
       << failure;
   EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
   EXPECT_EQ(waited(), 60s);
@@ -683,7 +684,7 @@ TEST(BusyWait, KeepsTheThreadsWindowMessagesGoing) {
   com::set_busy_wait({});
   DestroyWindow(window);
 
-  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel was still busy after 1 second: "))
+  EXPECT_TRUE(failure.starts_with("ListRows.Add: Excel war nach 1 Sekunde noch besch\u00e4ftigt: "))
       << failure;
   EXPECT_TRUE(failure.ends_with(" (0x80010001)")) << failure;
   // Every refused call but the last is followed by a wait, which handles the message it posted.
@@ -724,7 +725,7 @@ TEST(GetActiveObject, AnUnknownProgramIsNotRegistered) {
     ADD_FAILURE() << "an object was found";
   } catch (const Error& error) {
     EXPECT_STREQ(error.what(),
-                 "ZugferdImport.NoSuchProgram: Excel is not installed or not registered "
+                 "ZugferdImport.NoSuchProgram: Excel ist nicht installiert oder nicht registriert "
                  "(0x800401F3)");
   }
 }
@@ -740,9 +741,10 @@ TEST(GetActiveObject, ExcelNotRunningFailsWithAClearDescription) {
   }
   if (text.empty()) GTEST_SKIP() << "an Excel is running here";
   const bool not_registered =
-      text == "Excel.Application: Excel is not installed or not registered (0x800401F3)" ||
-      text == "Excel.Application: Excel is not installed or not registered (0x80040154)";
-  const bool not_running = text.starts_with("Excel.Application: no running Excel was found") &&
+      text ==
+          "Excel.Application: Excel ist nicht installiert oder nicht registriert (0x800401F3)" ||
+      text == "Excel.Application: Excel ist nicht installiert oder nicht registriert (0x80040154)";
+  const bool not_running = text.starts_with("Excel.Application: kein laufendes Excel gefunden") &&
                            text.ends_with("(0x800401E3)");
   EXPECT_TRUE(not_registered || not_running) << text;
 }
@@ -785,9 +787,10 @@ TEST(GetActiveObject, NoRunningObjectGivesBothReasons) {
     ADD_FAILURE() << "an object was found";
   } catch (const Error& error) {
     const std::string text = error.what();
-    EXPECT_TRUE(text.starts_with("ZugferdImport.NotRunning: no running Excel was found")) << text;
-    EXPECT_NE(text.find("lost the focus"), std::string::npos) << text;
-    EXPECT_NE(text.find("administrator"), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("ZugferdImport.NotRunning: kein laufendes Excel gefunden"))
+        << text;
+    EXPECT_NE(text.find("den Fokus verloren"), std::string::npos) << text;
+    EXPECT_NE(text.find("als Administrator"), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("(0x800401E3)")) << text;
   }
 }

@@ -154,7 +154,7 @@ struct Scenario {
   std::vector<std::string> lines;
   int status = 0;
   std::optional<Grid> table;  // the table afterwards; none: no stand-in to ask
-  std::string error = "";     // a part of the description on standard error
+  std::string error = "";     // a part of what standard error says; empty: nothing
   std::vector<std::string> args = {"FOLDER"};
   int runs = 1;
 };
@@ -189,7 +189,8 @@ inline void check_scenario(const Scenario& s, json* dumped = nullptr) {
     else
       EXPECT_EQ(lines[i], s.lines[i]);
   }
-  if (s.status == 0)
+  // A run that goes on may still have said something on standard error, such as a notice.
+  if (s.error.empty())
     EXPECT_EQ(outcome.err, "");
   else
     EXPECT_THAT(outcome.err, testing::HasSubstr(s.error));

@@ -3,10 +3,11 @@
 // zugferd-import.exe against excel-standin.exe.
 #include "end_to_end_scenarios.h"
 
-#include "ubl_invoice.h"
-
 #include <algorithm>
+#include <functional>
 #include <tuple>
+
+#include "ubl_invoice.h"
 
 namespace {
 
@@ -21,8 +22,11 @@ std::vector<std::string> with_user_column(std::vector<std::string> row, const st
 json widened_table() { return zugferd_table_with(with_user_column(header, "bezahlt")); }
 
 TEST(EndToEnd, Scenarios) {
-  const json old_table =
-      one_sheet({{"A1", "Nr"}, {"A2", "alt"}}, {{{"name", "ZUGFERD"}, {"range", "A1:A2"}}});
+  // The register with one old row, and that row as it stands.
+  const json old_table = zugferd_table_with(header);
+  std::vector<std::string> old_row(11);
+  old_row.front() = "alt";
+  old_row.back() = "ja";
   const auto busy = [](const char* object, const char* member, const char* kind, int after,
                        int times) {
     return json{{"object", object}, {"member", member}, {"kind", kind},
@@ -74,7 +78,7 @@ TEST(EndToEnd, Scenarios) {
        {{"a.pdf", valid_pdf}},
        {"OK: a.pdf", "Import fertig"},
        0,
-       Grid{{"Nr"}, {"RE-2024-017"}}},
+       Grid{header, valid_row}},
       {"two runs leave the second run's rows",
        one_sheet(),
        {{"a.pdf", valid_pdf}},
@@ -99,12 +103,15 @@ TEST(EndToEnd, Scenarios) {
        Grid{header},
        "Excel is busy"},
       {"old rows that cannot be deleted stop the run before anything is added",
-       one_sheet({{"A1", "Nr"}, {"A2", "alt"}}, {{{"name", "ZUGFERD"}, {"range", "A1:A2"}}},
-                 {busy("Range", "Delete", "call", 0, 1)}),
+       [&] {
+         json state = old_table;
+         state["faults"] = {busy("Range", "Delete", "call", 0, 1)};
+         return state;
+       }(),
        {{"a.pdf", valid_pdf}},
        {},
        1,
-       Grid{{"Nr"}, {"alt"}},
+       Grid{header, old_row},
        "Excel is busy"},
       {"no running Excel",
        std::nullopt,
@@ -112,20 +119,20 @@ TEST(EndToEnd, Scenarios) {
        {},
        1,
        std::nullopt,
-       "no running Excel"},
+       "kein laufendes Excel"},
       {"no workbook",
        json{{"workbooks", json::array()}, {"active_workbook", nullptr}},
        {{"a.pdf", valid_pdf}},
        {},
        1,
        std::nullopt,
-       "ActiveWorkbook"},
+       "keine Arbeitsmappe"},
       {"missing folder leaves the table alone",
        old_table,
        {},
        {},
        1,
-       Grid{{"Nr"}, {"alt"}},
+       Grid{header, old_row},
        "lässt sich nicht auflisten",
        {"FOLDER/fehlt"}},
       {"no argument leaves the table alone",
@@ -133,7 +140,7 @@ TEST(EndToEnd, Scenarios) {
        {},
        {},
        2,
-       Grid{{"Nr"}, {"alt"}},
+       Grid{header, old_row},
        "Es fehlt der Ordner mit den Rechnungen.",
        {}},
   };
@@ -184,8 +191,16 @@ TEST(EndToEnd, TablesTheirUsersChanged) {
        Grid{moved, moved_row}},
       {"a column of the user's before ours", zugferd_table_with(inserted(header, 0, "Nr.")),
        valid_file, ok, 0, Grid{inserted(header, 0, "Nr."), inserted(valid_row, 0, "")}},
-      {"a renamed header: by position from the first column, as always",
-       zugferd_table_with(renamed), valid_file, ok, 0, Grid{renamed, inserted(valid_row, 11, "")}},
+      {"a column inserted first and Datum renamed: Datum is left out, and said so",
+       zugferd_table_with(renamed), valid_file, ok, 0,
+       Grid{renamed,
+            [] {
+              auto row = inserted(valid_row, 0, "");
+              row[2] = "";
+              return row;
+            }()},
+       "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"Datum\"; ihre Werte werden nicht "
+       "eingetragen."},
       {"row 1 with the user's values and A1 empty stays", below_notes, valid_file, ok, 0,
        Grid{header, valid_row}},
       {"columns formatted as Text",
@@ -218,6 +233,132 @@ TEST(EndToEnd, TablesTheirUsersChanged) {
             << address;
     }
   }
+}
+
+std::vector<std::string> without(std::vector<std::string> row, std::size_t at) {
+  row.erase(row.begin() + static_cast<std::ptrdiff_t>(at));
+  return row;
+}
+
+// Registers as people keep them: where the run cannot fill one whole it stops before any change
+// and says what to do; otherwise the user's data stays right, with no half row.
+TEST(EndToEnd, RegistersAsPeopleKeepThem) {
+  // The register with one old row, changed by change.
+  const auto register_with = [](const std::vector<std::string>& headers,
+                                const std::function<void(json & sheet)>& change) {
+    json state = zugferd_table_with(headers);
+    change(state["workbooks"][0]["sheets"][0]);
+    return state;
+  };
+  const auto old_row = [](std::size_t columns) {
+    std::vector<std::string> row(columns);
+    row.front() = "alt";
+    row.back() = "ja";
+    return row;
+  };
+  const auto protected_with = [](json allow) {
+    return [allow](json& sheet) {
+      sheet["protection"] = {{"allow", allow}};
+      for (char column = 'A'; column <= 'K'; ++column) {
+        auto& cell = sheet["cells"][std::string(1, column) + "2"];
+        cell = {{"value", cell}, {"locked", false}};
+      }
+    };
+  };
+  const auto bezahlt = inserted(header, 7, "bezahlt");
+  auto doubled = header;
+  doubled.push_back("Netto doppelt");
+  const auto long_seller = make_pdf(
+      {attachment("factur-x.xml", pdf_builder::cii_xml({.seller = std::string(40000, 'x')}))});
+  const auto valid_file = std::vector<std::pair<std::string, std::string>>{{"a.pdf", valid_pdf}};
+  const std::vector<std::string> ok = {"OK: a.pdf", "Import fertig"};
+  auto totals = std::vector<std::string>(11);
+  totals[0] = "Summe";
+  totals[4] = "<formula> =SUBTOTAL(109,[Netto])";
+  const Scenario scenarios[] = {
+      {"a filter left on",
+       register_with(header,
+                     [](json& sheet) {
+                       sheet["tables"][0]["filter"] = {{"Datei", "ja"}};
+                     }),
+       valid_file,
+       {},
+       1,
+       Grid{header, old_row(11)},
+       "in der Tabelle \"ZUGFERD\" ist ein Filter gesetzt. Bitte den Filter l\u00f6schen"},
+      {"a protected sheet",
+       register_with(header, protected_with(json::array())),
+       valid_file,
+       {},
+       1,
+       Grid{header, old_row(11)},
+       "das Blatt \"Tabelle1\" ist gesch\u00fctzt (Blattschutz)"},
+      {"a protected sheet allowing to insert and delete rows, its old row unlocked",
+       register_with(header, protected_with({"InsertingRows", "DeletingRows", "FormattingCells"})),
+       valid_file,
+       {},
+       1,
+       Grid{header, old_row(11)},
+       "das Blatt \"Tabelle1\" ist gesch\u00fctzt (Blattschutz)"},
+      {"a totals row",
+       register_with(header,
+                     [](json& sheet) {
+                       sheet["cells"]["A3"] = "Summe";
+                       sheet["cells"]["E3"] = {{"formula", "=SUBTOTAL(109,[Netto])"}};
+                       sheet["tables"][0]["range"] = "A1:K3";
+                       sheet["tables"][0]["show_totals"] = true;
+                     }),
+       valid_file, ok, 0, Grid{header, valid_row, totals}},
+      {"a calculated column of the user's",
+       register_with(doubled,
+                     [](json& sheet) {
+                       sheet["tables"][0]["calculated"] = {{"Netto doppelt", "=[@Netto]*2"}};
+                     }),
+       valid_file, ok, 0, Grid{doubled, with_user_column(valid_row, "<formula> =[@Netto]*2")}},
+      {"a second write failing, a column of the user's between ours",
+       [&bezahlt] {
+         json state = zugferd_table_with(bezahlt);
+         state["faults"] = {{{"object", "Range"},
+                             {"member", "Value"},
+                             {"kind", "put"},
+                             {"after", 1},
+                             {"description", "Excel is busy"}}};
+         return state;
+       }(),
+       valid_file,
+       {"Fehler: a.pdf " + described("Range.Value", "Excel is busy"), "Import fertig"},
+       0,
+       Grid{bezahlt, std::vector<std::string>(12), inserted(invalid("a.pdf"), 7, "")}},
+      {"a seller of 40,000 characters",
+       one_sheet(),
+       {{"s.pdf", long_seller}},
+       {"Fehler: s.pdf der Wert f\u00fcr \"Lieferant\" hat 40.000 Zeichen, eine Excel-Zelle "
+        "h\u00e4lt h\u00f6chstens 32.767",
+        "Import fertig"},
+       0,
+       Grid{header, invalid("s.pdf")}},
+      {"the IBAN column deleted", zugferd_table_with(without(header, 8)), valid_file, ok, 0,
+       Grid{without(header, 8), without(valid_row, 8)},
+       "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"IBAN\"; ihre Werte werden nicht "
+       "eingetragen."},
+      {"no column for Datei",
+       zugferd_table_with(without(header, 10)),
+       valid_file,
+       {},
+       1,
+       Grid{without(header, 10),
+            [&] {
+              auto row = old_row(10);
+              row.back() = "ja";
+              return row;
+            }()},
+       "die Tabelle \"ZUGFERD\" hat keine Spalte \"Datei\""},
+      {"a hidden header row, a column of the user's first",
+       register_with(inserted(header, 0, "Nr."),
+                     [](json& sheet) { sheet["tables"][0]["show_headers"] = false; }),
+       valid_file, ok, 0, Grid{inserted(header, 0, "Nr."), inserted(valid_row, 0, "")}},
+  };
+  for (const Scenario& s : scenarios) check_scenario(s);
 }
 
 // Invoices whose values Excel would read as numbers, dates, booleans or error values: each lands

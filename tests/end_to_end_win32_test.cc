@@ -124,7 +124,7 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
   state["quit"] = {{"after", before_rows + first_row_calls + 3 + 1}};
   const Import run = import_valid(4, state);
   EXPECT_NE(run.outcome.status, 0);
-  EXPECT_THAT(run.outcome.err, testing::HasSubstr("Excel has gone away"));
+  EXPECT_THAT(run.outcome.err, testing::HasSubstr("Excel ist nicht mehr erreichbar"));
   EXPECT_TRUE(run.dumped.is_null()) << "the stand-in still answers";
   // Two rows were written; the third file's failure names the call that lost Excel, and no
   // file after it is read.
@@ -134,7 +134,8 @@ TEST(EndToEndWindows, ExcelGoingAwayStopsTheRun) {
   EXPECT_THAT(lines[1], testing::StartsWith("OK: r"));
   EXPECT_THAT(lines[2],
               testing::MatchesRegex(
-                  "Fehler: r.\\.pdf ListRow\\.Range: Excel has gone away \\(0x800706BE\\)"));
+                  "Fehler: r.\\.pdf ListRow\\.Range: Excel ist nicht mehr erreichbar, es wurde "
+                  "beendet oder ist abgest\u00fcrzt \\(0x800706BE\\)"));
 }
 
 // A folder tree made and removed through extended paths, which every Windows call takes beyond

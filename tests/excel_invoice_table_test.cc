@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "excel_model.h"
 #include "excel_states.h"
 #include "fails_with.h"
+#include "model_state.h"
 
 namespace {
 
@@ -34,14 +37,10 @@ using CallLog = std::vector<Call>;
 // outlives them all (it holds some of them in its arguments).
 class Recording : public automation::Object {
  public:
-  // Members named in nothing answer Nothing, as Excel's HeaderRowRange does for a table whose
-  // header row is hidden.
-  Recording(ObjectRef inner, CallLog& log, const std::vector<std::string>& nothing)
-      : inner_(std::move(inner)), log_(log), nothing_(nothing) {}
+  Recording(ObjectRef inner, CallLog& log) : inner_(std::move(inner)), log_(log) {}
 
   Value get(std::string_view name, const Args& args) override {
     log_.push_back({"get", std::string(name), args});
-    if (std::find(nothing_.begin(), nothing_.end(), name) != nothing_.end()) return ObjectRef{};
     return wrap(inner_->get(name, unwrap(args)));
   }
   void put(std::string_view name, const Value& value, const Args& args) override {
@@ -56,7 +55,7 @@ class Recording : public automation::Object {
  private:
   Value wrap(Value value) const {
     if (const auto* object = std::get_if<ObjectRef>(&value.data); object && *object)
-      return ObjectRef(std::make_shared<Recording>(*object, log_, nothing_));
+      return ObjectRef(std::make_shared<Recording>(*object, log_));
     return value;
   }
   // The model knows its own ranges only, as Excel does.
@@ -70,7 +69,6 @@ class Recording : public automation::Object {
 
   ObjectRef inner_;
   CallLog& log_;
-  const std::vector<std::string>& nothing_;
 };
 
 // One in-process Excel and the table under test attached to it, its calls logged.
@@ -81,9 +79,9 @@ struct Excel {
   std::shared_ptr<excel_model::Instance> instance;
   ObjectRef application;
   CallLog calls;
-  std::vector<std::string> nothing;  // members that answer Nothing
-  ExcelInvoiceTable table{
-      [this] { return std::make_shared<Recording>(application, calls, nothing); }};
+  std::ostringstream notices;
+  ExcelInvoiceTable table{notices,
+                          [this] { return std::make_shared<Recording>(application, calls); }};
 
   ObjectRef sheet() const {
     return as_object(
@@ -151,6 +149,12 @@ InvoiceRow row(const std::string& nr) {
 std::vector<std::string> cells(const InvoiceRow& invoice) {
   const auto values = columns(invoice);
   return {values.begin(), values.end()};
+}
+
+std::vector<std::string> inserted(std::vector<std::string> headers, std::size_t at,
+                                  const std::string& header) {
+  headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(at), header);
+  return headers;
 }
 
 TEST(ExcelInvoiceTable, EmptySheetGetsHeaderTableAndRows) {
@@ -230,10 +234,19 @@ nlohmann::json fault(const char* object, const char* member, const char* kind,
           {"description", description}};
 }
 
-// The table "ZUGFERD" with one old data row.
+// The table "ZUGFERD" with one old data row: "alt" under Rechnungsnummer, "ja" under Datei.
 nlohmann::json filled_table(nlohmann::json faults) {
-  return one_sheet({{"A1", "Nr"}, {"B1", "Datum"}, {"A2", "alt"}},
-                   {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}}, faults);
+  auto state = zugferd_table_with(header);
+  state["faults"] = std::move(faults);
+  return state;
+}
+
+// What filled_table holds.
+Grid old_rows() {
+  std::vector<std::string> old(11);
+  old.front() = "alt";
+  old.back() = "ja";
+  return {header, old};
 }
 
 TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
@@ -253,7 +266,7 @@ TEST(ExcelInvoiceTable, OpenFailsWithoutAWorksheetToWorkOn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     Excel excel(c.state);
-    EXPECT_THROW(excel.table.open(), automation::Error);
+    EXPECT_THROW(excel.table.open(), std::runtime_error);
   }
 }
 
@@ -273,8 +286,8 @@ TEST(ExcelInvoiceTable, OldRowsThatCannotBeDeletedFailOpen) {
     SCOPED_TRACE(std::string(c.object) + "." + c.member);
     Excel excel(filled_table({fault(c.object, c.member, c.kind, "refused")}));
     EXPECT_TRUE(fails_with<automation::Error>([&] { excel.table.open(); }, "refused"));
-    EXPECT_EQ(excel.table_address(), "$A$1:$B$2");
-    EXPECT_EQ(excel.texts("A1:B2"), (Grid{{"Nr", "Datum"}, {"alt", ""}}));
+    EXPECT_EQ(excel.table_address(), "$A$1:$K$2");
+    EXPECT_EQ(excel.texts("A1:K2"), old_rows());
     // Nothing written, nothing added: only reads and the refused Delete.
     for (const Call& call : excel.calls)
       EXPECT_TRUE(call.kind == "get" || call.name == "Delete") << call.kind << " " << call.name;
@@ -282,14 +295,18 @@ TEST(ExcelInvoiceTable, OldRowsThatCannotBeDeletedFailOpen) {
 }
 
 TEST(ExcelInvoiceTable, OldRowsAreFoundAmongOtherTables) {
-  Excel excel(one_sheet(
-      {{"A1", "Nr"}, {"A2", "alt"}, {"D1", "Andere"}, {"D2", "bleibt"}},
-      {{{"name", "Andere"}, {"range", "D1:D2"}}, {{"name", "zugferd"}, {"range", "A1:A2"}}}));
+  auto state = zugferd_table_with(header);
+  auto& sheet = state["workbooks"][0]["sheets"][0];
+  sheet["cells"]["M1"] = "Andere";
+  sheet["cells"]["M2"] = "bleibt";
+  sheet["tables"] = {{{"name", "Andere"}, {"range", "M1:M2"}},
+                     {{"name", "zugferd"}, {"range", "A1:K2"}}};
+  Excel excel(state);
   excel.table.open();
-  EXPECT_EQ(excel.table_address("ZUGFERD"), "$A$1");
-  EXPECT_EQ(excel.table_address("Andere"), "$D$1:$D$2");
+  EXPECT_EQ(excel.table_address("ZUGFERD"), "$A$1:$K$1");
+  EXPECT_EQ(excel.table_address("Andere"), "$M$1:$M$2");
   excel.table.add_row(row("R1"));
-  EXPECT_EQ(excel.texts("A2:D2"), (Grid{{"R1", "", "", "bleibt"}}));
+  EXPECT_EQ(excel.texts("A2:M2"), Grid{inserted(inserted(cells(row("R1")), 11, ""), 12, "bleibt")});
 }
 
 // A column that the user added to the table ("bezahlt") keeps what ListRows.Add left there, at
@@ -317,12 +334,6 @@ TEST(ExcelInvoiceTable, ColumnsTheUserAddedAreLeftAlone) {
                                    "put Value", "call Add", "get Range", "get Range", "put Value"));
 }
 
-std::vector<std::string> inserted(std::vector<std::string> headers, std::size_t at,
-                                  const std::string& header) {
-  headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(at), header);
-  return headers;
-}
-
 // The calls of the second and third row, each row's alone; the first also reads the formats.
 std::vector<std::string> calls_per_row(Excel& excel) {
   excel.table.add_row(row("R1"));
@@ -344,8 +355,8 @@ TEST(ExcelInvoiceTable, ValuesGoUnderTheirOwnHeaders) {
   auto moved = header;
   moved.pop_back();
   moved.insert(moved.begin(), "Datei");
-  auto renamed = inserted(header, 0, "Nr.");
-  renamed[11] = "Dateiname";
+  auto iban_deleted = header;
+  iban_deleted.erase(iban_deleted.begin() + 8);
   auto loose = header;
   loose[0] = " rechnungsnummer ";
   loose[7] = "W\u00c4HRUNG";
@@ -373,7 +384,13 @@ TEST(ExcelInvoiceTable, ValuesGoUnderTheirOwnHeaders) {
        add_range_value},
       {"a column of the user's before ours", inserted(header, 0, "Nr."), with(r, 0, ""), one_run},
       {"case and blanks around the headers", loose, r, add_range_value},
-      {"a header renamed: by position, as always", renamed, with(r, 11, ""), one_run},
+      {"IBAN deleted: the ten others fill the table", iban_deleted,
+       [&r] {
+         auto without = r;
+         without.erase(without.begin() + 8);
+         return without;
+       }(),
+       add_range_value},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -389,12 +406,14 @@ TEST(ExcelInvoiceTable, ValuesGoUnderTheirOwnHeaders) {
 
 // Row 1 is the user's wherever it holds anything in A1 to K1, not only in A1.
 TEST(ExcelInvoiceTable, HeaderTextsGoOnlyIntoAnEmptyFirstRow) {
-  Excel excel(one_sheet({{"B1", "Notiz"}, {"F1", 42}, {"A3", "Nr"}, {"A4", "alt"}},
-                        {{{"name", "ZUGFERD"}, {"range", "A3:A4"}}}));
+  nlohmann::json notes = {{"B1", "Notiz"}, {"F1", 42}, {"A4", "alt"}};
+  for (std::size_t i = 0; i < header.size(); ++i)
+    notes[std::string(1, static_cast<char>('A' + i)) + "3"] = header[i];
+  Excel excel(one_sheet(notes, {{{"name", "ZUGFERD"}, {"range", "A3:K4"}}}));
   excel.table.open();
   excel.table.add_row(row("R1"));
   EXPECT_EQ(excel.texts("A1:K1"), (Grid{{"", "Notiz", "", "", "", "42", "", "", "", "", ""}}));
-  EXPECT_EQ(excel.texts("A3:A4"), (Grid{{"Nr"}, {"R1"}}));
+  EXPECT_EQ(excel.texts("A3:K4"), (Grid{header, cells(row("R1"))}));
   // The first row was read once, as a whole, and nothing written to it.
   std::size_t reads = 0;
   for (const Call& call : excel.calls) {
@@ -495,13 +514,255 @@ TEST(ExcelInvoiceTable, FormatsAreReadOnlyAsFinelyAsNeeded) {
   }
 }
 
-// A table whose header row is hidden has no HeaderRowRange: its values go by position.
-TEST(ExcelInvoiceTable, HiddenHeaderRowMeansByPosition) {
-  Excel excel(zugferd_table_with(inserted(header, 0, "Nr.")));
-  excel.nothing = {"HeaderRowRange"};
+// Only reads, nothing written or added: what a run that stops in open may have done.
+void expect_only_reads(const CallLog& calls) {
+  for (const Call& call : calls) EXPECT_EQ(call.kind, "get") << call.name;
+}
+
+std::string column_letter(std::size_t index) {
+  return std::string(1, static_cast<char>('A' + index));
+}
+
+// Registers whose header row the user changed, read by the column names that Excel keeps (also
+// for a hidden header row): values under their headers, by position only where position agrees
+// with them, none where a header is missing, and no run without a column for Datei.
+TEST(ExcelInvoiceTable, HeaderLayouts) {
+  const auto r = cells(row("R1"));
+  const auto without = [](std::vector<std::string> values, std::size_t at) {
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    return values;
+  };
+  auto renamed_in_place = header;
+  renamed_in_place[1] = "Rechnungsdatum";
+  auto inserted_and_renamed = inserted(header, 0, "Nr.");
+  inserted_and_renamed[2] = "Rechnungsdatum";
+  auto inserted_and_renamed_row = inserted(r, 0, "");
+  inserted_and_renamed_row[2] = "";
+  const std::string datum_missing =
+      "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"Datum\"; ihre Werte werden nicht "
+      "eingetragen.\n";
+  const std::string iban_missing =
+      "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"IBAN\"; ihre Werte werden nicht "
+      "eingetragen.\n";
+  const struct {
+    const char* label;
+    std::vector<std::string> headers;
+    bool hidden;
+    std::vector<std::string> row;  // R1 as it lands; empty: open stops
+    std::string notice;
+  } cases[] = {
+      {"IBAN deleted", without(header, 8), false, without(r, 8), iban_missing},
+      {"Datum renamed in place: by position", renamed_in_place, false, r, ""},
+      {"a column inserted first and Datum renamed", inserted_and_renamed, false,
+       inserted_and_renamed_row, datum_missing},
+      {"a name twice, differing by blanks: under the exact one", inserted(header, 0, "Datei "),
+       false, inserted(r, 0, ""), ""},
+      {"hidden header row, a column before ours", inserted(header, 0, "Nr."), true,
+       inserted(r, 0, ""), ""},
+      {"hidden header row, IBAN deleted", without(header, 8), true, without(r, 8), iban_missing},
+      {"narrow: three columns by position, no Datei",
+       {"Column1", "Column2", "Column3"},
+       false,
+       {},
+       "Hinweis: In der Tabelle \"ZUGFERD\" fehlen die Spalten \"Kunde\", \"Netto\", \"MwSt\", "
+       "\"Brutto\", \"W\u00e4hrung\", \"IBAN\", \"Zahlungsziel\" und \"Datei\"; deren Werte "
+       "werden nicht eingetragen.\n"},
+      {"no Datei",
+       without(header, 10),
+       false,
+       {},
+       "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"Datei\"; ihre Werte werden nicht "
+       "eingetragen.\n"},
+      {"hidden header row, no Datei",
+       inserted(without(header, 10), 0, "Nr."),
+       true,
+       {},
+       "Hinweis: In der Tabelle \"ZUGFERD\" fehlt die Spalte \"Datei\"; ihre Werte werden nicht "
+       "eingetragen.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto state = zugferd_table_with(c.headers);
+    state["workbooks"][0]["sheets"][0]["tables"][0]["show_headers"] = !c.hidden;
+    Excel excel(state);
+    const std::string last = column_letter(c.headers.size() - 1);
+    const Grid before = excel.texts("A1:" + last + "2");
+    if (c.row.empty()) {
+      EXPECT_TRUE(
+          fails_with<RegisterError>([&] { excel.table.open(); }, "hat keine Spalte \"Datei\""));
+      EXPECT_EQ(excel.texts("A1:" + last + "2"), before);
+      expect_only_reads(excel.calls);
+    } else {
+      excel.table.open();
+      excel.table.add_row(row("R1"));
+      // The old row gone, R1 in its place, and row 1 above a hidden header row left empty.
+      EXPECT_EQ(excel.texts("A2:" + last + "2"), Grid{c.row});
+      EXPECT_EQ(excel.texts("A1:" + last + "1"),
+                Grid{c.hidden ? std::vector<std::string>(c.headers.size()) : c.headers});
+    }
+    EXPECT_EQ(excel.notices.str(), c.notice);
+  }
+}
+
+// A filter left on, a protected sheet: the run stops before anything is deleted or written, with
+// a description that says what to do, and the old rows stay.
+TEST(ExcelInvoiceTable, RegistersThatRefuseTheRunStopItBeforeAnyChange) {
+  const auto with_table = [](const std::function<void(nlohmann::json&)>& change) {
+    auto state = zugferd_table_with(header);
+    change(state["workbooks"][0]["sheets"][0]);
+    return state;
+  };
+  const auto unlocked_old_row = [](nlohmann::json& sheet) {
+    for (std::size_t i = 0; i < 11; ++i) {
+      auto& cell = sheet["cells"][column_letter(i) + "2"];
+      cell = {{"value", cell.is_null() ? nlohmann::json(nullptr) : cell}, {"locked", false}};
+    }
+  };
+  const struct {
+    const char* label;
+    nlohmann::json state;
+    const char* description;
+  } cases[] = {
+      {"a filter set", with_table([](auto& sheet) {
+         sheet["tables"][0]["filter"] = {{"Datei", "nein"}};
+       }),
+       "in der Tabelle \"ZUGFERD\" ist ein Filter gesetzt. Bitte den Filter l\u00f6schen"},
+      {"a protected sheet", with_table([](auto& sheet) {
+         sheet["protection"] = {{"allow", nlohmann::json::array()}};
+       }),
+       "das Blatt \"Tabelle1\" ist gesch\u00fctzt (Blattschutz)"},
+      {"a protected sheet allowing all it can, the old row unlocked", with_table([&](auto& sheet) {
+         sheet["protection"] = {{"allow", {"InsertingRows", "DeletingRows", "FormattingCells"}}};
+         unlocked_old_row(sheet);
+       }),
+       "das Blatt \"Tabelle1\" ist gesch\u00fctzt (Blattschutz)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Excel excel(c.state);
+    EXPECT_TRUE(fails_with<RegisterError>([&] { excel.table.open(); }, c.description));
+    EXPECT_EQ(excel.texts("A1:K2"), old_rows());
+    expect_only_reads(excel.calls);
+  }
+  // An empty protected sheet stops before its header row is written.
+  Excel bare(one_sheet());
+  bare.instance->workbooks[0]->sheets[0]->protection = excel_model::Protection{};
+  EXPECT_THROW(bare.table.open(), RegisterError);
+  expect_only_reads(bare.calls);
+  EXPECT_EQ(bare.table_count(), 0);
+
+  // A hidden header row shows no filter buttons and no AutoFilter to ask: Excel's own refusal to
+  // delete from a filtered table stops the run.
+  Excel hidden(with_table([](auto& sheet) {
+    sheet["tables"][0]["show_headers"] = false;
+    sheet["tables"][0]["filter"] = {{"Datei", "nein"}};
+  }));
+  EXPECT_TRUE(fails_with<automation::Error>([&] { hidden.table.open(); },
+                                            "Can't move cells in a filtered range or table"));
+  EXPECT_EQ(hidden.texts("A2:K2"), Grid{old_rows()[1]});
+}
+
+// A run of values whose write fails after an earlier run of the row was written: the earlier
+// run is emptied again, so no half row stays; the user's column between them is not touched.
+TEST(ExcelInvoiceTable, NoHalfWrittenRow) {
+  const auto spread = inserted(header, 7, "bezahlt");  // runs A:G and I:L
+  const auto put_fault = [](const char* description, int after) {
+    return nlohmann::json{{"object", "Range"},
+                          {"member", "Value"},
+                          {"kind", "put"},
+                          {"after", after},
+                          {"description", description}};
+  };
+  auto state = zugferd_table_with(spread);
+  state["workbooks"][0]["sheets"][0]["tables"][0]["calculated"] = {{"bezahlt", "=TODAY()"}};
+  state["faults"] = {put_fault("write refused", 1)};
+  Excel excel(state);
+  excel.table.open();
+  EXPECT_TRUE(
+      fails_with<automation::Error>([&] { excel.table.add_row(row("R1")); }, "write refused"));
+  auto empty_row = std::vector<std::string>(12);
+  empty_row[7] = "=TODAY()";
+  EXPECT_EQ(excel.texts("A2:L2"), Grid{empty_row});
+  std::vector<std::string> puts;
+  for (const Call& call : excel.calls)
+    if (call.kind == "put")
+      puts.push_back(call.value == Value(automation::Empty{}) ? "empty" : "values");
+  EXPECT_THAT(puts, testing::ElementsAre("values", "values", "empty"));
+
+  // A failing mend is passed over: the write's failure is the one to report.
+  state["faults"] = {put_fault("write refused", 1), put_fault("mend refused", 1)};
+  Excel unmended(state);
+  unmended.table.open();
+  EXPECT_TRUE(
+      fails_with<automation::Error>([&] { unmended.table.add_row(row("R1")); }, "write refused"));
+}
+
+// Excel keeps 32767 characters of a text, counted in UTF-16 units, and cuts the rest: a longer
+// value fails its file before its row is added. The text prefix does not count, and a value
+// that has no column is not written at all.
+TEST(ExcelInvoiceTable, ValuesLongerThanACellHoldsFailBeforeTheRowIsAdded) {
+  const std::string emoji = "\U0001F600";  // two UTF-16 units
+  std::string pairs_over;
+  for (int i = 0; i < 16384; ++i) pairs_over += emoji;
+  const struct {
+    const char* label;
+    std::string seller;
+    const char* description;  // empty: written whole
+  } cases[] = {
+      {"40,000 characters", std::string(40000, 'x'),
+       "der Wert f\u00fcr \"Lieferant\" hat 40.000 Zeichen, eine Excel-Zelle h\u00e4lt "
+       "h\u00f6chstens 32.767"},
+      {"16,384 characters outside the BMP", pairs_over, "hat 32.768 Zeichen"},
+      {"32,767 units, one pair among them", std::string(32765, 'x') + emoji, ""},
+      {"32,767 characters beginning like a formula, with the prefix one more",
+       "=" + std::string(32766, 'x'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Excel excel;
+    excel.table.open();
+    excel.calls.clear();
+    auto invoice = row("R1");
+    invoice.seller = c.seller;
+    if (*c.description != '\0') {
+      EXPECT_TRUE(fails_with<RegisterError>([&] { excel.table.add_row(invoice); }, c.description));
+      EXPECT_TRUE(excel.calls.empty()) << "no row added";
+    } else {
+      excel.table.add_row(invoice);
+      EXPECT_EQ(excel.texts("C2"), Grid{{c.seller}});
+    }
+  }
+  // Without an IBAN column the IBAN is not written, however long.
+  auto iban_deleted = header;
+  iban_deleted.erase(iban_deleted.begin() + 8);
+  Excel excel(zugferd_table_with(iban_deleted));
+  excel.table.open();
+  auto invoice = row("R1");
+  invoice.iban = std::string(40000, 'D');
+  EXPECT_NO_THROW(excel.table.add_row(invoice));
+}
+
+// New rows go above a totals row, and a calculated column of the user's gets its formula there.
+TEST(ExcelInvoiceTable, TotalsRowAndCalculatedColumnsStayAsExcelKeepsThem) {
+  auto headers = header;
+  headers.push_back("Netto doppelt");
+  auto state = zugferd_table_with(headers);
+  auto& sheet = state["workbooks"][0]["sheets"][0];
+  sheet["cells"]["A3"] = "Summe";
+  sheet["cells"]["E3"] = {{"formula", "=SUBTOTAL(109,[Netto])"}};
+  sheet["tables"][0]["range"] = "A1:L3";
+  sheet["tables"][0]["show_totals"] = true;
+  sheet["tables"][0]["calculated"] = {{"Netto doppelt", "=[@Netto]*2"}};
+  Excel excel(state);
   excel.table.open();
   excel.table.add_row(row("R1"));
-  EXPECT_EQ(excel.texts("A2:L2"), Grid{inserted(cells(row("R1")), 11, "")});
+  excel.table.add_row(row("R2"));
+  EXPECT_EQ(excel.table_address(), "$A$1:$L$4");
+  auto totals = std::vector<std::string>(12);
+  totals[0] = "Summe";
+  totals[4] = "=SUBTOTAL(109,[Netto])";
+  EXPECT_EQ(excel.texts("A2:L4"), (Grid{inserted(cells(row("R1")), 11, "=[@Netto]*2"),
+                                        inserted(cells(row("R2")), 11, "=[@Netto]*2"), totals}));
 }
 
 TEST(ExcelInvoiceTable, FailedValuesLeaveTheAddedRowEmpty) {

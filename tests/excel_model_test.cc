@@ -15,6 +15,7 @@
 #include "excel_model.h"
 #include "excel_states.h"
 #include "fails_with.h"
+#include "model_state.h"
 #include "model_xlsx.h"
 #include "run_process_posix.h"
 
@@ -378,6 +379,29 @@ TEST(ExcelModelValue, TextFormattedCellsKeepTextsAsTheyAre) {
   excel.range("A1:B1")->put("Value", std::string("3/4"));
   EXPECT_EQ(excel.range("A1")->get("Value"), Value(std::string("3/4")));
   EXPECT_EQ(excel.range("B1")->get("NumberFormat"), Value(std::string("d-mmm")));
+}
+
+// Excel keeps at most 32767 characters (UTF-16 units) of a text and, as users report of
+// current versions, cuts the rest without a word; the text prefix does not count.
+TEST(ExcelModelValue, TextsLongerThanACellHoldsAreCut) {
+  const Excel excel;
+  const std::string emoji = "\U0001F600";
+  const struct {
+    std::string put;
+    std::string kept;
+  } cases[] = {
+      {std::string(40000, 'x'), std::string(32767, 'x')},
+      {std::string(32767, 'y'), std::string(32767, 'y')},
+      {std::string(32766, 'z') + emoji, std::string(32766, 'z')},  // a pair is not split
+      {std::string(32765, 'w') + emoji, std::string(32765, 'w') + emoji},
+      {"'" + std::string(32767, '='), std::string(32767, '=')},
+  };
+  for (const auto& c : cases) {
+    excel.range("A1")->put("Value", array(1, 1, {c.put}));
+    EXPECT_EQ(text(excel.range("A1")->get("Value")), c.kept) << c.put.size();
+  }
+  EXPECT_THROW(excel_model::load(one_sheet({{"A1", std::string(32768, 'x')}})),
+               excel_model::StateError);
 }
 
 TEST(ExcelModelValue, FormulaCellsInArraysReadsAndStates) {
@@ -777,6 +801,200 @@ TEST(ExcelModelTables, WritingHeaderCellsKeepsNamesUnique) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Registers as people keep them: a hidden header row, a totals row, calculated columns, a filter,
+// a protected sheet
+
+// The table T over A1:C3 with the names a, b, c in row 1 and two data rows, changed by change.
+json table_t(const std::function<void(json& table)>& change = [](json&) {}) {
+  json state = one_sheet({{"A1", "a"}, {"B1", "b"}, {"C1", "c"}, {"A2", 1}, {"A3", 2}},
+                         {{{"name", "T"}, {"range", "A1:C3"}}});
+  change(state["workbooks"][0]["sheets"][0]["tables"][0]);
+  return state;
+}
+
+TEST(ExcelModelTables, HiddenHeaderRowIsOutsideTheTable) {
+  const Excel excel(table_t([](json& table) { table["show_headers"] = false; }));
+  const ObjectRef table = excel.table("T");
+  EXPECT_EQ(table->get("ShowHeaders"), Value(false));
+  EXPECT_EQ(table->get("HeaderRowRange"), Value(ObjectRef{}));
+  EXPECT_EQ(table->get("AutoFilter"), Value(ObjectRef{}));  // no filter buttons to show
+  EXPECT_EQ(address(object(table->get("Range"))), "$A$2:$C$3");
+  EXPECT_EQ(address(object(table->get("DataBodyRange"))), "$A$2:$C$3");
+  EXPECT_EQ(excel.range("A1:C1")->get("Value"),
+            Value(array(1, 3, {Empty{}, Empty{}, Empty{}})));  // the sheet's cells, empty
+  EXPECT_EQ(excel.range("A1")->get("ListObject"), Value(ObjectRef{}));
+  const ObjectRef columns = object(table->get("ListColumns"));
+  EXPECT_EQ(columns->get("Count"), Value(3));
+  EXPECT_EQ(object(columns->get("Item", {2}))->get("Name"), Value(std::string("b")));
+  EXPECT_EQ(object(columns->get("Item", {std::string("C")}))->get("Index"), Value(3));
+  EXPECT_EQ(address(object(object(columns->get("Item", {2}))->get("Range"))), "$B$2:$B$3");
+  EXPECT_EQ(failure([&] { columns->get("Item", {4}); }), "Subscript out of range");
+  // What the dump writes, the range's first row naming the columns, loads back.
+  EXPECT_EQ(excel.tables()[0], json({{"name", "T"}, {"range", "A1:C3"}, {"show_headers", false}}));
+  EXPECT_EQ(excel.cells(), json({{"A1", "a"}, {"B1", "b"}, {"C1", "c"}, {"A2", 1}, {"A3", 2}}));
+
+  // Writing above it is writing the sheet's cells: the names stay.
+  excel.range("A1")->put("Value", std::string("Notiz"));
+  EXPECT_EQ(object(columns->get("Item", {1}))->get("Name"), Value(std::string("a")));
+  // Emptied, it shows the empty row below as its range and takes new rows there.
+  object(table->get("DataBodyRange"))->call("Delete");
+  EXPECT_EQ(object(table->get("ListRows"))->get("Count"), Value(0));
+  EXPECT_EQ(table->get("DataBodyRange"), Value(ObjectRef{}));
+  EXPECT_EQ(address(object(table->get("Range"))), "$A$2:$C$2");
+  const ObjectRef row = object(object(table->get("ListRows"))->call("Add"));
+  EXPECT_EQ(address(object(row->get("Range"))), "$A$2:$C$2");
+  // Where the row above holds the user's cells, the dump names the columns apart.
+  const json dumped = excel.dumped();
+  EXPECT_EQ(dumped["workbooks"][0]["sheets"][0]["tables"][0], json({{"name", "T"},
+                                                                    {"range", "A1:C2"},
+                                                                    {"show_headers", false},
+                                                                    {"names", {"a", "b", "c"}}}));
+  EXPECT_EQ(dumped["workbooks"][0]["sheets"][0]["cells"], json({{"A1", "Notiz"}}));
+  EXPECT_EQ(excel_model::dump(*excel_model::load(dumped)), dumped);
+}
+
+TEST(ExcelModelTables, NewRowsGoAboveTheTotalsRow) {
+  json state = table_t([](json& table) { table["show_totals"] = true; });
+  state["workbooks"][0]["sheets"][0]["cells"]["A3"] = "Summe";
+  state["workbooks"][0]["sheets"][0]["cells"]["B3"] = {{"formula", "=SUBTOTAL(109,[b])"}};
+  state["workbooks"][0]["sheets"][0]["cells"]["A5"] = "darunter";
+  const Excel excel(state);
+  const ObjectRef table = excel.table("T");
+  EXPECT_EQ(table->get("ShowTotals"), Value(true));
+  EXPECT_EQ(address(object(table->get("TotalsRowRange"))), "$A$3:$C$3");
+  EXPECT_EQ(address(object(table->get("DataBodyRange"))), "$A$2:$C$2");
+  const ObjectRef rows = object(table->get("ListRows"));
+  EXPECT_EQ(rows->get("Count"), Value(1));
+  EXPECT_EQ(failure([&] { rows->get("Item", {2}); }), "Subscript out of range");
+  EXPECT_EQ(address(object(object(rows->call("Add"))->get("Range"))), "$A$3:$C$3");
+  EXPECT_EQ(address(object(table->get("TotalsRowRange"))), "$A$4:$C$4");
+  EXPECT_EQ(excel.range("A4")->get("Value"), Value(std::string("Summe")));
+  EXPECT_EQ(excel.range("A6")->get("Value"), Value(std::string("darunter")));
+  // Deleting the data rows leaves the header and the totals row.
+  object(table->get("DataBodyRange"))->call("Delete");
+  EXPECT_EQ(address(object(table->get("Range"))), "$A$1:$C$2");
+  EXPECT_EQ(table->get("DataBodyRange"), Value(ObjectRef{}));
+  EXPECT_EQ(rows->get("Count"), Value(0));
+  EXPECT_EQ(excel.range("B2")->get("Value"), Value(std::string("=SUBTOTAL(109,[b])")));
+  EXPECT_EQ(excel.tables()[0]["show_totals"], true);
+  EXPECT_EQ(Excel(table_t()).table("T")->get("TotalsRowRange"), Value(ObjectRef{}));
+}
+
+TEST(ExcelModelTables, CalculatedColumnsFillTheirFormulaIntoNewRows) {
+  const Excel excel(table_t([](json& table) { table["calculated"] = {{"c", "=[@a]*2"}}; }));
+  const ObjectRef row = object(object(excel.table("T")->get("ListRows"))->call("Add"));
+  EXPECT_EQ(object(row->get("Range"))->get("Value"),
+            Value(array(1, 3, {Empty{}, Empty{}, std::string("=[@a]*2")})));
+  EXPECT_EQ(excel.cells()["C4"], json({{"formula", "=[@a]*2"}}));
+  EXPECT_EQ(excel.tables()[0]["calculated"], json({{"c", "=[@a]*2"}}));
+  // Structured references are formulas; their brackets must close.
+  for (const char* formula : {"=[@Netto]*2", "=SUBTOTAL(109,[Netto])", "=Tabelle1[Netto]",
+                              "=[@[Netto doppelt]]+1", "=T[[#Totals],[b]]"})
+    EXPECT_TRUE(excel_model::is_valid_formula(formula)) << formula;
+  for (const char* formula : {"=[@Netto", "=[a]]", "=[a][b]", "=[a]2"})
+    EXPECT_FALSE(excel_model::is_valid_formula(formula)) << formula;
+}
+
+TEST(ExcelModelTables, FilteredTablesRefuseToDeleteRows) {
+  const Excel excel(table_t([](json& table) { table["filter"] = {{"a", "1"}}; }));
+  const ObjectRef table = excel.table("T");
+  EXPECT_EQ(object(table->get("AutoFilter"))->get("FilterMode"), Value(true));
+  const json before = excel.dumped();
+  const std::string refused = "Can't move cells in a filtered range or table";
+  EXPECT_EQ(failure([&] { object(table->get("DataBodyRange"))->call("Delete"); }), refused);
+  EXPECT_EQ(
+      failure([&] { object(object(table->get("ListRows"))->get("Item", {1}))->call("Delete"); }),
+      refused);
+  EXPECT_EQ(excel.dumped(), before);
+  EXPECT_EQ(before["workbooks"][0]["sheets"][0]["tables"][0]["filter"], json({{"a", "1"}}));
+  EXPECT_EQ(object(Excel(table_t()).table("T")->get("AutoFilter"))->get("FilterMode"),
+            Value(false));
+}
+
+// On a protected sheet the members that change locked cells or rows fail with Excel's error
+// 1004 and change nothing; reads work. A table does not grow there, whatever is allowed.
+TEST(ExcelModelProtection, RefusesChangesToLockedCellsAndRows) {
+  const auto protected_t = [](json allow) {
+    json state = table_t();
+    auto& sheet = state["workbooks"][0]["sheets"][0];
+    sheet["protection"] = {{"allow", allow}};
+    sheet["cells"]["A3"] = {{"value", 2}, {"locked", false}};
+    for (const char* cell : {"B3", "C3", "E1"}) sheet["cells"][cell] = {{"locked", false}};
+    return state;
+  };
+  const json none = protected_t(json::array());
+  const json all = protected_t({"InsertingRows", "DeletingRows", "FormattingCells"});
+  const std::string refused =
+      "The cell or chart you're trying to change is on a protected sheet. To make a change, "
+      "unprotect the sheet. You might be requested to enter a password.";
+  const struct {
+    const char* label;
+    json state;
+    std::function<void(const Excel&)> change;
+    bool allowed;
+  } cases[] = {
+      {"a value into a locked cell", all, [](const Excel& e) { e.range("A2")->put("Value", 5); },
+       false},
+      {"a value into an unlocked cell", none,
+       [](const Excel& e) { e.range("E1")->put("Value", 5); }, true},
+      {"clearing locked cells", all,
+       [](const Excel& e) { e.range("A2:A3")->call("ClearContents"); }, false},
+      {"a number format without the allowance", none,
+       [](const Excel& e) { e.range("E1")->put("NumberFormat", std::string("@")); }, false},
+      {"a number format with it", all,
+       [](const Excel& e) { e.range("A2")->put("NumberFormat", std::string("@")); }, true},
+      {"bold without the allowance", none,
+       [](const Excel& e) { object(e.range("A1")->get("Font"))->put("Bold", true); }, false},
+      {"deleting unlocked rows without the allowance", none,
+       [](const Excel& e) {
+         object(object(e.table("T")->get("ListRows"))->get("Item", {2}))->call("Delete");
+       },
+       false},
+      {"deleting unlocked rows with it", all,
+       [](const Excel& e) {
+         object(object(e.table("T")->get("ListRows"))->get("Item", {2}))->call("Delete");
+       },
+       true},
+      {"deleting locked rows with it", all,
+       [](const Excel& e) { object(e.table("T")->get("DataBodyRange"))->call("Delete"); }, false},
+      {"a new table row, inserting rows allowed", all,
+       [](const Excel& e) { object(e.table("T")->get("ListRows"))->call("Add"); }, false},
+      {"a new table", all, [](const Excel& e) { e.add_table("E1:E2"); }, false},
+      {"renaming a table", all, [](const Excel& e) { e.table("T")->put("Name", std::string("U")); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Excel excel(c.state);
+    EXPECT_EQ(excel.sheet()->get("ProtectContents"), Value(true));
+    const json before = excel.dumped();
+    const std::string error = failure([&] { c.change(excel); });
+    if (c.allowed) {
+      EXPECT_EQ(error, "<no error>");
+    } else {
+      EXPECT_EQ(error, refused);
+      EXPECT_EQ(excel.dumped(), before);
+    }
+    EXPECT_EQ(excel.range("A2")->get("Value"), Value(1.0));  // reads work
+  }
+  // Locked tells the cells' state; it is set only while the sheet is not protected.
+  const Excel excel(none);
+  EXPECT_EQ(excel.range("A3")->get("Locked"), Value(false));
+  EXPECT_EQ(excel.range("A2:A3")->get("Locked"), Value(Null{}));
+  EXPECT_NE(failure([&] { excel.range("A2")->put("Locked", false); }).find("Locked"),
+            std::string::npos);
+  const Excel open_sheet(table_t());
+  EXPECT_EQ(open_sheet.sheet()->get("ProtectContents"), Value(false));
+  open_sheet.range("D5")->put("Locked", false);
+  EXPECT_EQ(open_sheet.cells()["D5"], json({{"locked", false}}));
+  EXPECT_EQ(excel.dumped()["workbooks"][0]["sheets"][0]["protection"],
+            json({{"allow", json::array()}}));
+  EXPECT_EQ(Excel(all).dumped()["workbooks"][0]["sheets"][0]["protection"],
+            json({{"allow", {"InsertingRows", "DeletingRows", "FormattingCells"}}}));
+  EXPECT_EQ(excel_model::dump(*excel_model::load(excel.dumped())), excel.dumped());
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TEST(ExcelModelObjects, ChartSheetsAndWorkbooks) {
   json state = one_sheet(json::object());
@@ -798,7 +1016,8 @@ TEST(ExcelModelObjects, ChartSheetsAndWorkbooks) {
 
   const Excel empty(json{{"workbooks", json::array()}});
   EXPECT_EQ(empty.app->get("ActiveWorkbook"), Value(ObjectRef{}));
-  EXPECT_EQ(failure([&] { object(empty.app->get("ActiveWorkbook")); }), "result is Nothing");
+  EXPECT_EQ(failure([&] { object(empty.app->get("ActiveWorkbook")); }),
+            "Excel gab f\u00fcr result kein Objekt (Nothing)");
 }
 
 TEST(ExcelModelObjects, BadMembersAndArgumentsFailWithADescription) {
@@ -839,6 +1058,7 @@ TEST(ExcelModelMembers, TablesAreServedByIndex) {
     const ObjectRef book = object(excel.app->get("ActiveWorkbook"));
     const ObjectRef table = excel.table("T");
     const ObjectRef rows = object(table->get("ListRows"));
+    const ObjectRef columns = object(table->get("ListColumns"));
     return std::vector<ObjectRef>{excel.app,
                                   book,
                                   object(book->get("Sheets")),
@@ -849,6 +1069,9 @@ TEST(ExcelModelMembers, TablesAreServedByIndex) {
                                   table,
                                   rows,
                                   object(rows->get("Item", {1})),
+                                  columns,
+                                  object(columns->get("Item", {1})),
+                                  object(table->get("AutoFilter")),
                                   excel.range("A1"),
                                   object(excel.range("A1")->get("Font"))};
   };
@@ -1098,6 +1321,38 @@ TEST(ExcelModelState, LoadRejectsStatesExcelCannotBeIn) {
       {"a format that is no text",
        one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"formats", {{"a", 1}}}}}),
        "number formats"},
+      {"a text longer than a cell holds", one_sheet({{"A1", std::string(32768, 'x')}}), "32767"},
+      {"locked not a flag", one_sheet({{"A1", {{"locked", "no"}}}}), "\"locked\""},
+      {"an allowance Excel does not name",
+       [] {
+         json state = one_sheet();
+         state["workbooks"][0]["sheets"][0]["protection"] = {{"allow", {"DeletingColumns"}}};
+         return state;
+       }(),
+       "\"allow\""},
+      {"protection without a list",
+       [] {
+         json state = one_sheet();
+         state["workbooks"][0]["sheets"][0]["protection"] = true;
+         return state;
+       }(),
+       "\"protection\""},
+      {"a totals row without a header row above it",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B1"}, {"show_totals", true}}}),
+       "totals row"},
+      {"names for a table that shows its header row",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"names", {"a", "b"}}}}),
+       "\"names\""},
+      {"names for too few columns",
+       one_sheet({},
+                 {{{"name", "T"}, {"range", "A1:B2"}, {"show_headers", false}, {"names", {"a"}}}}),
+       "\"names\""},
+      {"a filter on no header",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"filter", {{"c", "1"}}}}}),
+       "names no header"},
+      {"a calculated column that is no formula",
+       one_sheet(header, {{{"name", "T"}, {"range", "A1:B2"}, {"calculated", {{"a", "[@b"}}}}}),
+       "\"calculated\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1142,8 +1397,14 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
        {"B2", 12.5},
        {"C5", true},
        {"D5", {{"formula", "=B2*2"}}},
-       {"E1", "Leer"}},
-      {{{"name", "ZUGFERD"}, {"range", "A1:B2"}}, {{"name", "Empty"}, {"range", "E1:E1"}}});
+       {"E1", "Leer"},
+       {"G1", "g"},
+       {"H1", "h"},
+       {"G2", 1},
+       {"G3", "Summe"}},
+      {{{"name", "ZUGFERD"}, {"range", "A1:B2"}},
+       {{"name", "Empty"}, {"range", "E1:E1"}},
+       {{"name", "Hidden"}, {"range", "G1:H3"}, {"show_headers", false}, {"show_totals", true}}});
   state["workbooks"][0]["sheets"].push_back({{"name", "Diagramm1"}, {"type", "chart"}});
   state["workbooks"][0]["sheets"].push_back({{"name", "Zwei"}, {"cells", {{"A1", 3}}}});
   const std::string path = (std::filesystem::temp_directory_path() /
@@ -1164,6 +1425,13 @@ TEST(ExcelModelXlsx, SavesCellsBoldAndTables) {
   EXPECT_NE(table.find("<tableColumn id=\"2\" name=\"Betrag\"/>"), std::string::npos);
   // A table without data rows is saved with Excel's empty row.
   EXPECT_NE(entries.at("xl/tables/table2.xml").find("ref=\"E1:E2\""), std::string::npos);
+  // A hidden header row is outside the file's table, whose columns keep their names; a totals
+  // row is its last row.
+  const std::string& hidden = entries.at("xl/tables/table3.xml");
+  EXPECT_NE(hidden.find("ref=\"G2:H3\""), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("headerRowCount=\"0\""), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("totalsRowCount=\"1\""), std::string::npos) << hidden;
+  EXPECT_NE(hidden.find("name=\"g\""), std::string::npos) << hidden;
   const std::string& sheet = entries.at("xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"B2\"><v>12.5</v></c>"), std::string::npos);
   EXPECT_NE(sheet.find("<c r=\"C5\" t=\"b\"><v>1</v></c>"), std::string::npos);

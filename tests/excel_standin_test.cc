@@ -367,7 +367,9 @@ TEST_F(StandinTest, ProxiesReleaseTheirObjectsAndConnections) {
 }
 
 TEST_F(StandinTest, NoRunningStandinFailsClearly) {
-  const std::string expected = "no running Excel (Excel.Application): the stand-in is not running";
+  const std::string expected =
+      "kein laufendes Excel gefunden (Excel.Application): der Stand-in excel-standin l\u00e4uft "
+      "nicht";
   const auto failure = [](const char* prog_id) -> std::string {
     try {
       automation::get_active_object(prog_id);

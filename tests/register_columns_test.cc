@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,28 +37,33 @@ TEST(RegisterColumns, ValuesGoUnderTheirOwnHeaders) {
     Headers headers;
     RegisterColumns expected;
   } cases[] = {
-      {"unchanged", ours(), {11, {{0, values(0, 10)}}}},
+      {"unchanged", ours(), {11, {{0, values(0, 10)}}, {}}},
       {"a column of the user's after ours",
        inserted(ours(), 11, "bezahlt"),
-       {12, {{0, values(0, 10)}}}},
+       {12, {{0, values(0, 10)}}, {}}},
       {"a column of the user's before ours",
        inserted(ours(), 0, "Nr."),
-       {12, {{1, values(0, 10)}}}},
+       {12, {{1, values(0, 10)}}, {}}},
       {"one inserted between Brutto and W\u00e4hrung",
        inserted(ours(), 7, "bezahlt"),
-       {12, {{0, values(0, 6)}, {8, values(7, 10)}}}},
-      {"two inserted", spread, {13, {{0, values(0, 2)}, {4, values(3, 6)}, {9, values(7, 10)}}}},
+       {12, {{0, values(0, 6)}, {8, values(7, 10)}}, {}}},
+      {"two inserted",
+       spread,
+       {13, {{0, values(0, 2)}, {4, values(3, 6)}, {9, values(7, 10)}}, {}}},
       {"Datei moved to the front: still side by side",
        moved,
-       {11, {{0, {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}}},
-      {"two swapped", swapped, {11, {{0, {0, 1, 2, 3, 6, 5, 4, 7, 8, 9, 10}}}}},
+       {11, {{0, {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}}, {}}},
+      {"two swapped", swapped, {11, {{0, {0, 1, 2, 3, 6, 5, 4, 7, 8, 9, 10}}}, {}}},
       {"case and blanks around the texts do not count",
        {" rechnungsnummer", "DATUM ", "Lieferant", "Kunde", "Netto", "MwSt", "Brutto",
         "W\u00c4HRUNG", "\u00a0IBAN\u00a0", "Zahlungsziel", "\tDatei"},
-       {11, {{0, values(0, 10)}}}},
-      {"the first of two that name a header takes the value",
+       {11, {{0, values(0, 10)}}, {}}},
+      {"a name twice, differing by blanks: the exact one after the loose one counts",
+       inserted(ours(), 0, "Datei "),
+       {12, {{1, values(0, 10)}}, {}}},
+      {"the exact one before the loose one counts",
        inserted(ours(), 11, " Datum"),
-       {12, {{0, values(0, 10)}}}},
+       {12, {{0, values(0, 10)}}, {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -65,40 +71,55 @@ TEST(RegisterColumns, ValuesGoUnderTheirOwnHeaders) {
   }
 }
 
-// Without all eleven texts nobody can tell which column is which: by position, as always.
-TEST(RegisterColumns, WithoutAllElevenHeadersValuesGoByPosition) {
-  auto renamed = inserted(ours(), 0, "Nr.");
-  renamed[2] = "Rechnungsdatum";
-  auto missing = ours();
-  missing.erase(missing.begin() + 8);
+// Without all eleven texts, position counts only where it agrees with the headers that are
+// there; otherwise each value goes under its header, and one without a header is not written.
+TEST(RegisterColumns, HeaderLayoutsWithoutAllEleven) {
+  auto renamed_in_place = ours();
+  renamed_in_place[1] = "Rechnungsdatum";
+  auto inserted_and_renamed = inserted(ours(), 0, "Nr.");
+  inserted_and_renamed[2] = "Rechnungsdatum";
+  auto iban_deleted = ours();
+  iban_deleted.erase(iban_deleted.begin() + 8);
+  auto datei_deleted = ours();
+  datei_deleted.pop_back();
+  auto more_words = inserted(ours(), 0, "Nr.");
+  more_words[1] = "Rechnungsnummer (alt)";
+  auto dateiname = ours();
+  dateiname.back() = "Dateiname";
   const struct {
     const char* label;
     Headers headers;
     RegisterColumns expected;
   } cases[] = {
-      {"a header renamed, a column before", renamed, {12, {{0, values(0, 10)}}}},
-      {"IBAN deleted: ten columns take ten values", missing, {10, {{0, values(0, 9)}}}},
-      {"a header with more words is not ours",
-       [] {
-         auto h = inserted(ours(), 0, "Nr.");
-         h[1] = "Rechnungsnummer (alt)";
-         return h;
-       }(),
-       {12, {{0, values(0, 10)}}}},
-      {"Datei gone, Dateiname there",
-       [] {
-         auto h = ours();
-         h.back() = "Dateiname";
-         return h;
-       }(),
-       {11, {{0, values(0, 10)}}}},
-      {"Column1 to Column3 of a table made over an empty row 1",
+      {"Datum renamed in place: by position", renamed_in_place, {11, {{0, values(0, 10)}}, {}}},
+      {"Datei renamed in place: by position", dateiname, {11, {{0, values(0, 10)}}, {}}},
+      {"none of ours, as over the user's own row 1: by position",
+       {"Column1", "Column2", "Notiz", "Column4", "Column5", "Column6", "Column7", "Column8",
+        "Column9", "Column10", "Column11", "bezahlt"},
+       {12, {{0, values(0, 10)}}, {}}},
+      {"narrow, by position: three columns take three values",
        {"Column1", "Column2", "Column3"},
-       {3, {{0, values(0, 2)}}}},
+       {3, {{0, values(0, 2)}}, values(3, 10)}},
+      {"IBAN deleted: under their headers, IBAN not written",
+       iban_deleted,
+       {10, {{0, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10}}}, {8}}},
+      {"a column inserted first and Datum renamed: Datum not written",
+       inserted_and_renamed,
+       {12, {{1, {0}}, {3, values(2, 10)}}, {1}}},
+      {"a header with more words is not ours", more_words, {12, {{2, values(1, 10)}}, {0}}},
+      {"no Datei: the last column deleted", datei_deleted, {10, {{0, values(0, 9)}}, {10}}},
+      {"no Datei: deleted, and a column inserted first",
+       inserted(datei_deleted, 0, "Nr."),
+       {11, {{1, values(0, 9)}}, {10}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(register_columns(c.headers), c.expected);
+    const auto columns = register_columns(c.headers);
+    EXPECT_EQ(columns, c.expected);
+    for (std::size_t value = 0; value < invoice_columns; ++value)
+      EXPECT_EQ(columns.has_column(value),
+                std::find(c.expected.missing.begin(), c.expected.missing.end(), value) ==
+                    c.expected.missing.end());
   }
 }
 
@@ -106,7 +127,7 @@ TEST(RegisterColumns, OnlyARunOverTheWholeTableFillsTheRow) {
   EXPECT_TRUE(register_columns(ours()).fills_whole_row());
   EXPECT_FALSE(register_columns(inserted(ours(), 11, "bezahlt")).fills_whole_row());
   EXPECT_FALSE(register_columns(inserted(ours(), 0, "Nr.")).fills_whole_row());
-  EXPECT_TRUE(columns_by_position(5).fills_whole_row());
+  EXPECT_TRUE(register_columns({"Column1", "Column2", "Column3"}).fills_whole_row());
 }
 
 TEST(RegisterColumns, HeaderNamesIgnoreOnlyCaseAndBlanksAround) {

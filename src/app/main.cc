@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
   guard_standard_streams();
-  ExcelInvoiceTable table;  // reaches Excel only when the run opens it
+  ExcelInvoiceTable table(std::cerr);  // reaches Excel only when the run opens it
   return run_command({argv, argv + argc}, table, std::cout, std::cerr);
 }

@@ -43,7 +43,7 @@ int wmain(int argc, wchar_t** argv) {
   int status = 0;
   {
     // Excel is let go before the wait below, not when the window closes.
-    ExcelInvoiceTable table;
+    ExcelInvoiceTable table(err);
     status = run_command(arguments, table, out, err, summary);
   }
   if (own_window) err << summary_text(summary);

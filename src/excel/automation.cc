@@ -7,8 +7,9 @@ namespace automation {
 
 ObjectRef as_object(const Value& value, std::string_view what) {
   const auto* object = std::get_if<ObjectRef>(&value.data);
-  if (object == nullptr) throw Error(std::string(what) + " is not an object");
-  if (*object == nullptr) throw Error(std::string(what) + " is Nothing");
+  if (object == nullptr) throw Error("Excel gab f\u00fcr " + std::string(what) + " kein Objekt");
+  if (*object == nullptr)
+    throw Error("Excel gab f\u00fcr " + std::string(what) + " kein Objekt (Nothing)");
   return *object;
 }
 
@@ -19,7 +20,12 @@ std::int32_t as_int(const Value& value, std::string_view what) {
     if (std::trunc(*number) == *number && *number >= -2147483648.0 && *number <= 2147483647.0)
       return static_cast<std::int32_t>(*number);
   }
-  throw Error(std::string(what) + " is not a whole number");
+  throw Error("Excel gab f\u00fcr " + std::string(what) + " keine ganze Zahl");
+}
+
+bool as_bool(const Value& value, std::string_view what) {
+  if (const auto* flag = std::get_if<bool>(&value.data)) return *flag;
+  throw Error("Excel gab f\u00fcr " + std::string(what) + " weder True noch False");
 }
 
 bool is_empty(const Value& value) { return std::holds_alternative<Empty>(value.data); }

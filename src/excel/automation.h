@@ -86,9 +86,11 @@ class Object {
   virtual Value call(std::string_view name, const Args& args = {}) = 0;
 };
 
-// Accessors that fail with a clear description when a value has another type.
+// Accessors that fail with a clear description (in German, as the user reads it) when a value
+// has another type; what names the member that gave it.
 ObjectRef as_object(const Value& value, std::string_view what);
 std::int32_t as_int(const Value& value, std::string_view what);
+bool as_bool(const Value& value, std::string_view what);
 bool is_empty(const Value& value);
 
 }  // namespace automation

@@ -53,7 +53,8 @@ class Proxy : public Object {
     return wire::encode(value, [this](const ObjectRef& object) {
       const auto* proxy = dynamic_cast<const Proxy*>(object.get());
       if (proxy == nullptr || proxy->connection() != connection_.get())
-        throw Error("an object from another Excel connection cannot be passed as an argument");
+        throw Error(
+            "ein Objekt aus einer anderen Verbindung zu Excel kann nicht \u00fcbergeben werden");
       return proxy->id();
     });
   }
@@ -78,38 +79,43 @@ Value round_trip(const std::shared_ptr<Connection>& connection, json request) {
     wire::send_message(connection->fd, request);
     answer = wire::receive_message(connection->fd);
   } catch (const wire::WireError& error) {
-    throw Error(std::string("lost the connection to the running Excel: ") + error.what());
+    throw Error(std::string("die Verbindung zum laufenden Excel ist abgerissen: ") + error.what());
   }
-  if (!answer) throw Error("lost the connection to the running Excel: the stand-in closed it");
-  if (!answer->is_object()) throw Error("the running Excel sent a malformed answer");
+  if (!answer)
+    throw Error("die Verbindung zum laufenden Excel ist abgerissen: der Stand-in hat sie beendet");
+  if (!answer->is_object()) throw Error("das laufende Excel gab eine unlesbare Antwort");
+  // Excel's own description, as it gives it.
   if (const auto error = answer->find("error"); error != answer->end())
-    throw Error(error->is_string() ? error->get<std::string>() : "the running Excel failed");
+    throw Error(error->is_string() ? error->get<std::string>()
+                                   : "das laufende Excel meldete einen Fehler ohne Beschreibung");
   const auto result = answer->find("result");
-  if (result == answer->end()) throw Error("the running Excel sent an answer without a result");
+  if (result == answer->end()) throw Error("das laufende Excel gab eine Antwort ohne Ergebnis");
   try {
     return wire::decode(*result, [&connection](std::int64_t id) -> ObjectRef {
       return std::make_shared<Proxy>(connection, id);
     });
   } catch (const wire::WireError& error) {
-    throw Error(std::string("the running Excel sent a malformed answer: ") + error.what());
+    throw Error(std::string("das laufende Excel gab eine unlesbare Antwort: ") + error.what());
   }
 }
 
 [[noreturn]] void not_running(std::string_view prog_id, std::string_view why) {
-  throw Error("no running Excel (" + std::string(prog_id) + "): " + std::string(why));
+  throw Error("kein laufendes Excel gefunden (" + std::string(prog_id) + "): " + std::string(why));
 }
 
 }  // namespace
 
 ObjectRef get_active_object(std::string_view prog_id) {
   if (prog_id != excel_prog_id)
-    throw Error("no running object for " + std::string(prog_id) +
-                ": only Excel.Application is available here (the stand-in Excel)");
+    throw Error("kein laufendes Programm f\u00fcr " + std::string(prog_id) +
+                ": hier gibt es nur Excel.Application (den Stand-in excel-standin)");
   int fd = -1;
   try {
     fd = wire::connect_to_standin();
+  } catch (const wire::NotRunning&) {
+    not_running(prog_id, "der Stand-in excel-standin l\u00e4uft nicht");
   } catch (const wire::WireError& error) {
-    not_running(prog_id, error.what());
+    not_running(prog_id, error.what());  // the stand-in's folder, in the stand-in's words
   }
   auto connection = std::make_shared<Connection>();
   connection->fd = fd;

@@ -102,20 +102,21 @@ std::string hex(HRESULT code) {
 std::string own_wording(HRESULT code, std::string_view member) {
   switch (code) {
     case MK_E_UNAVAILABLE:
-      return "no running Excel was found. Excel makes itself known only once its window has lost "
-             "the focus: click another window, then Excel, and start again. A program run as "
-             "administrator cannot reach an Excel that is not, or the other way round";
+      return "kein laufendes Excel gefunden. Excel meldet sich erst an, wenn sein Fenster einmal "
+             "den Fokus verloren hat: in ein anderes Fenster klicken, dann in Excel, und neu "
+             "starten. Ein als Administrator gestartetes Programm erreicht ein normal gestartetes "
+             "Excel nicht, und umgekehrt";
     case CO_E_CLASSSTRING:
     case REGDB_E_CLASSNOTREG:
-      return "Excel is not installed or not registered";
+      return "Excel ist nicht installiert oder nicht registriert";
     case DISP_E_UNKNOWNNAME:
-      return "Excel knows no member named " + std::string(member);
+      return "Excel kennt kein Element namens " + std::string(member);
     default:
       break;
   }
   if (std::find(std::begin(gone_away_codes), std::end(gone_away_codes), code) !=
       std::end(gone_away_codes))
-    return "Excel has gone away";
+    return "Excel ist nicht mehr erreichbar, es wurde beendet oder ist abgest\u00fcrzt";
   return {};
 }
 
@@ -157,7 +158,7 @@ std::string describe(std::string_view what, std::string_view member, HRESULT res
   if (text.empty()) text = own_wording(code, member);
   if (text.empty()) text = system_message(code);
   if (text.empty() && code != result) text = system_message(result);
-  if (text.empty()) text = "the call failed";
+  if (text.empty()) text = "der Aufruf ist fehlgeschlagen";
   std::string description = std::string(what) + ": ";
   if (!context.empty()) description += std::string(context) + ": ";
   return description + text + " (" + hex(code) + ")";
@@ -188,8 +189,9 @@ void call_waiting(std::string_view what, std::string_view member, Attempt attemp
     if (waited >= limit) {
       const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
       throw Error(describe(what, member, result, &info,
-                           "Excel was still busy after " + std::to_string(seconds) +
-                               (seconds == 1 ? " second" : " seconds")));
+                           "Excel war nach " + std::to_string(seconds) +
+                               (seconds == 1 ? " Sekunde" : " Sekunden") +
+                               " noch besch\u00e4ftigt"));
     }
     busy_sleep(std::min(delay, std::chrono::ceil<std::chrono::milliseconds>(limit - waited)));
     delay = std::min(delay * 2, std::chrono::milliseconds(1000));
@@ -364,7 +366,8 @@ class DispatchObject : public Object {
     const DispatchOf dispatch_of = [](const ObjectRef& object) -> IDispatch* {
       const auto* own = dynamic_cast<const DispatchObject*>(object.get());
       if (own == nullptr)
-        throw Error("an object that did not come from Excel cannot be passed to it");
+        throw Error(
+            "ein Objekt, das nicht von Excel kommt, kann Excel nicht \u00fcbergeben werden");
       own->dispatch()->AddRef();
       return own->dispatch();
     };

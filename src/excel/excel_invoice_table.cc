@@ -1,6 +1,7 @@
 #include "excel/excel_invoice_table.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "invoice/ignoring_case.h"
 
 using automation::Args;
+using automation::as_bool;
 using automation::as_int;
 using automation::as_object;
 using automation::ObjectRef;
@@ -48,42 +50,148 @@ ObjectRef find_table(automation::Object& list_objects) {
 
 // Old rows go first. A failure here stops the run: the new rows would otherwise follow the old
 // ones, and every run would add another copy.
-void delete_data_rows(automation::Object& table) {
-  if (as_int(get_object(table, "ListRows")->get("Count"), "ListRows.Count") > 0)
+void delete_data_rows(automation::Object& table, automation::Object& list_rows) {
+  if (as_int(list_rows.get("Count"), "ListRows.Count") > 0)
     get_object(table, "DataBodyRange")->call("Delete");
 }
 
-// Row 1 gets the header texts only where all of A1 to K1 are empty: a note or a number that the
-// user keeps there stays.
-void write_header(automation::Object& sheet) {
-  const auto header_cells = get_object(sheet, "Range", {"A1:K1"});
-  if (!holds_nothing(header_cells->get("Value"))) return;
+// The eleven header texts into row 1, then bold.
+void write_header(automation::Object& sheet, automation::Object& header_cells) {
   std::int32_t column = 1;
   for (const auto header : invoice_headers) {
     cell(sheet, 1, column++)->put("Value", std::string(header));
   }
-  get_object(*header_cells, "Font")->put("Bold", true);
+  get_object(header_cells, "Font")->put("Bold", true);
 }
 
-// Where the values go, by the table's header texts; by position where they cannot be read (a
-// table whose header row is hidden has no HeaderRowRange).
-RegisterColumns read_columns(automation::Object& table) {
+std::string text_of(const automation::Value& value) {
+  const auto* text = std::get_if<std::string>(&value.data);
+  return text != nullptr ? *text : std::string();
+}
+
+std::vector<std::string> texts_of(const automation::Value& value) {
+  std::vector<std::string> texts;
+  if (const auto* array = std::get_if<automation::Array>(&value.data))
+    std::transform(array->items.begin(), array->items.end(), std::back_inserter(texts), text_of);
+  else
+    texts.push_back(text_of(value));
+  return texts;
+}
+
+// The table's column names: its header row, or where the user hid it (the table then has no
+// HeaderRowRange), the names that Excel keeps for its columns.
+struct ColumnNames {
+  std::vector<std::string> names;
+  bool hidden = false;
+};
+
+ColumnNames read_names(automation::Object& table) {
   const auto header_row = table.get("HeaderRowRange");
   const auto* object = std::get_if<ObjectRef>(&header_row.data);
-  if (object == nullptr || *object == nullptr)
-    return columns_by_position(static_cast<std::size_t>(
-        as_int(get_object(*get_object(table, "Range"), "Columns")->get("Count"), "Columns.Count")));
-  const auto value = (*object)->get("Value");
-  std::vector<std::string> headers;
-  const auto add = [&headers](const automation::Value& cell) {
-    const auto* text = std::get_if<std::string>(&cell.data);
-    headers.push_back(text != nullptr ? *text : std::string());
-  };
-  if (const auto* array = std::get_if<automation::Array>(&value.data))
-    std::for_each(array->items.begin(), array->items.end(), add);
-  else
-    add(value);
-  return register_columns(headers);
+  if (object != nullptr && *object != nullptr) return {texts_of((*object)->get("Value")), false};
+  const auto list_columns = get_object(table, "ListColumns");
+  const auto count = as_int(list_columns->get("Count"), "ListColumns.Count");
+  ColumnNames columns{{}, true};
+  for (std::int32_t index = 1; index <= count; ++index)
+    columns.names.push_back(
+        text_of(as_object(list_columns->get("Item", {index}), "ListColumns.Item")->get("Name")));
+  return columns;
+}
+
+// The names that Excel gives a table made over row 1 as it stands: its texts, where they do not
+// repeat one before them in any case. Other cells get names such as "Column2" or "Datum2",
+// which are none of ours, so they are left empty here.
+std::vector<std::string> names_of_new_table(const automation::Value& first_row) {
+  auto names = texts_of(first_row);
+  names.resize(invoice_columns);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (equals_ignoring_case(names[i], names[j])) names[i].clear();
+  return names;
+}
+
+// 32767 as 32.767, as German readers write it.
+std::string german_number(std::size_t number) {
+  auto digits = std::to_string(number);
+  for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ".");
+  return digits;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string column_list(const std::vector<std::size_t>& values) {
+  std::string list;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) list += i + 1 == values.size() ? " und " : ", ";
+    list += quoted(invoice_headers[values[i]]);
+  }
+  return list;
+}
+
+// One line for the values that have no column, before the first file is read.
+void announce_missing(std::ostream& notices, const RegisterColumns& columns) {
+  if (columns.missing.empty()) return;
+  const bool one = columns.missing.size() == 1;
+  notices << "Hinweis: In der Tabelle " << quoted(table_name)
+          << (one ? " fehlt die Spalte " : " fehlen die Spalten ") << column_list(columns.missing)
+          << (one ? "; ihre Werte werden" : "; deren Werte werden") << " nicht eingetragen.\n"
+          << std::flush;
+}
+
+constexpr std::size_t datei = invoice_columns - 1;
+
+// Rows whose file nobody could tell: the run does not begin without a column for Datei.
+void require_file_column(std::ostream& notices, const RegisterColumns& columns) {
+  if (columns.has_column(datei)) return;
+  announce_missing(notices, columns);
+  throw RegisterError("die Tabelle " + quoted(table_name) + " hat keine Spalte " +
+                      quoted(invoice_headers[datei]) +
+                      ": ohne sie l\u00e4sst sich keine Zeile ihrer Datei zuordnen. Bitte die "
+                      "Spalte wieder anlegen oder benennen; es wurde nichts ge\u00e4ndert");
+}
+
+// Excel would delete only some rows of a filtered table or refuse, and clearing the filter would
+// change the user's view: the user clears it.
+void require_no_filter(automation::Object& table) {
+  const auto filter = table.get("AutoFilter");
+  const auto* object = std::get_if<ObjectRef>(&filter.data);
+  if (object == nullptr || *object == nullptr) return;  // no filter buttons: no filter
+  if (!as_bool((*object)->get("FilterMode"), "AutoFilter.FilterMode")) return;
+  throw RegisterError(
+      "in der Tabelle " + quoted(table_name) +
+      " ist ein Filter gesetzt. Bitte den Filter l\u00f6schen (Daten > Sortieren und "
+      "Filtern > L\u00f6schen) und den Import neu starten; es wurde nichts "
+      "ge\u00e4ndert");
+}
+
+// A protected sheet refuses new table rows whatever it allows, and one that allows deleting rows
+// would let the run empty the register and add nothing.
+void require_unprotected(automation::Object& sheet) {
+  if (!as_bool(sheet.get("ProtectContents"), "Worksheet.ProtectContents")) return;
+  throw RegisterError(
+      "das Blatt " + quoted(text_of(sheet.get("Name"))) +
+      " ist gesch\u00fctzt (Blattschutz): dort kann die Tabelle " + quoted(table_name) +
+      " keine Zeilen bekommen. Bitte den Blattschutz aufheben (\u00dcberpr\u00fcfen "
+      "> Blattschutz aufheben) und den Import neu starten; es wurde nichts "
+      "ge\u00e4ndert");
+}
+
+// Excel keeps at most 32767 characters in a cell, counted in UTF-16 units, and cuts the rest
+// without a word: such a value fails its file rather than reaching the sheet cut short.
+void require_cell_sized(const std::array<std::string, invoice_columns>& values,
+                        const RegisterColumns& columns) {
+  constexpr std::size_t cell_holds = 32767;
+  for (std::size_t value = 0; value < invoice_columns; ++value) {
+    std::size_t units = 0;
+    for (const char c : values[value]) {
+      const auto byte = static_cast<unsigned char>(c);
+      if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // four bytes: two units
+    }
+    if (units > cell_holds && columns.has_column(value))
+      throw RegisterError(
+          "der Wert f\u00fcr " + quoted(invoice_headers[value]) + " hat " + german_number(units) +
+          " Zeichen, eine Excel-Zelle h\u00e4lt h\u00f6chstens " + german_number(cell_holds));
+  }
 }
 
 bool is_text_format(const automation::Value& format) {
@@ -142,7 +250,8 @@ ObjectRef create_table(automation::Object& sheet, automation::Object& list_objec
 
 }  // namespace
 
-ExcelInvoiceTable::ExcelInvoiceTable(Attach attach) : attach_(std::move(attach)) {}
+ExcelInvoiceTable::ExcelInvoiceTable(std::ostream& notices, Attach attach)
+    : notices_(notices), attach_(std::move(attach)) {}
 
 ObjectRef ExcelInvoiceTable::attach_running_excel() {
   return automation::get_active_object("Excel.Application");
@@ -150,22 +259,55 @@ ObjectRef ExcelInvoiceTable::attach_running_excel() {
 
 void ExcelInvoiceTable::open() {
   application_ = attach_();
-  workbook_ = get_object(*application_, "ActiveWorkbook");
+  const auto workbook = application_->get("ActiveWorkbook");
+  if (const auto* object = std::get_if<ObjectRef>(&workbook.data); object && !*object)
+    throw RegisterError(
+        "in Excel ist keine Arbeitsmappe ge\u00f6ffnet (ActiveWorkbook ist Nothing)");
+  workbook_ = as_object(workbook, "ActiveWorkbook");
   sheet_ = as_object(get_object(*workbook_, "Sheets")->get("Item", {1}), "Sheets.Item");
   const auto list_objects = get_object(*sheet_, "ListObjects");
   table_ = find_table(*list_objects);
-  if (table_) delete_data_rows(*table_);
-  write_header(*sheet_);
-  if (!table_ && as_int(list_objects->get("Count"), "ListObjects.Count") == 0)
-    table_ = create_table(*sheet_, *list_objects);
+  // Nothing changes before the register is known to take the run whole.
+  require_unprotected(*sheet_);
+  bool hidden_header_in_row_1 = false;
+  if (table_) {
+    require_no_filter(*table_);
+    const auto names = read_names(*table_);
+    columns_ = register_columns(names.names);
+    require_file_column(notices_, columns_);
+    // A hidden header row stays the table's own: row 1 right above it is not written.
+    hidden_header_in_row_1 =
+        names.hidden && as_int(get_object(*table_, "Range")->get("Row"), "Range.Row") == 2;
+    list_rows_ = get_object(*table_, "ListRows");
+    delete_data_rows(*table_, *list_rows_);
+  }
+  if (!hidden_header_in_row_1) {
+    // Row 1 gets the header texts only where all of A1 to K1 are empty: a note or a number that
+    // the user keeps there stays.
+    const auto header_cells = get_object(*sheet_, "Range", {"A1:K1"});
+    const auto first_row = header_cells->get("Value");
+    const bool empty = holds_nothing(first_row);
+    if (!table_ && as_int(list_objects->get("Count"), "ListObjects.Count") == 0) {
+      // The table made from row 1 needs a column for Datei too, known before it is made.
+      if (!empty) require_file_column(notices_, register_columns(names_of_new_table(first_row)));
+      if (empty) write_header(*sheet_, *header_cells);
+      table_ = create_table(*sheet_, *list_objects);
+      columns_ = register_columns(read_names(*table_).names);
+      require_file_column(notices_, columns_);
+      list_rows_ = get_object(*table_, "ListRows");
+    } else if (empty) {
+      write_header(*sheet_, *header_cells);
+    }
+  }
   // Only other tables on the sheet: Excel's own description of the missing one ends the run.
   if (!table_) table_ = as_object(list_objects->get("Item", {table_name}), "ListObjects.Item");
-  list_rows_ = get_object(*table_, "ListRows");
-  columns_ = read_columns(*table_);
+  announce_missing(notices_, columns_);
   text_cells_.reset();
 }
 
 void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
+  auto values = columns(row);
+  require_cell_sized(values, columns_);
   const auto list_row = as_object(list_rows_->call("Add"), "ListRows.Add");
   const auto range = get_object(*list_row, "Range");
   // Each run of our columns gets its own Range.Value: the user's columns between and beside them
@@ -175,17 +317,30 @@ void ExcelInvoiceTable::add_row(const InvoiceRow& row) {
     targets.push_back(
         columns_.fills_whole_row() ? range : get_object(*range, "Range", {relative_address(run)}));
   if (!text_cells_) text_cells_ = read_text_cells(*range, columns_, targets);
-  auto values = columns(row);
-  for (std::size_t i = 0; i < columns_.runs.size(); ++i) {
-    const auto& run = columns_.runs[i];
-    automation::Array array{1, run.values.size(), {}};
-    for (const auto value : run.values) {
-      // Excel keeps a text put into a Text-formatted cell as it is, unread: there the prefix
-      // would be needless at best, and whether Excel would show it is not documented.
-      array.items.emplace_back((*text_cells_)[value] ? std::move(values[value])
-                                                     : cell_input(std::move(values[value]),
-                                                                  register_column_kinds[value]));
+  std::size_t written = 0;
+  try {
+    for (; written < columns_.runs.size(); ++written) {
+      const auto& run = columns_.runs[written];
+      automation::Array array{1, run.values.size(), {}};
+      for (const auto value : run.values) {
+        // Excel keeps a text put into a Text-formatted cell as it is, unread: there the prefix
+        // would be needless at best, and whether Excel would show it is not documented.
+        array.items.emplace_back((*text_cells_)[value] ? std::move(values[value])
+                                                       : cell_input(std::move(values[value]),
+                                                                    register_column_kinds[value]));
+      }
+      targets[written]->put("Value", std::move(array));
     }
-    targets[i]->put("Value", std::move(array));
+  } catch (const std::exception&) {
+    // Half a row would put amounts into the user's totals that belong to no file: the runs
+    // already written are emptied again, and the row stays as empty as a failed first write
+    // leaves it. The failure to report is the write's, not the mend's.
+    for (std::size_t i = 0; i < written; ++i) {
+      try {
+        targets[i]->put("Value", automation::Empty{});
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
   }
 }

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "excel/automation.h"
@@ -12,12 +14,21 @@
 #include "invoice/invoice_row.h"
 #include "invoice/invoice_table.h"
 
+// A register that the run must not fill as it stands (a filter set, a protected sheet, no column
+// for Datei) or a value that no cell holds; the description says so in German, as the user
+// reads it.
+class RegisterError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ExcelInvoiceTable : public InvoiceTable {
  public:
   using Attach = std::function<automation::ObjectRef()>;
 
-  // attach yields Excel's Application object; by default the running Excel's.
-  explicit ExcelInvoiceTable(Attach attach = attach_running_excel);
+  // attach yields Excel's Application object; by default the running Excel's. Notices that do
+  // not stop the run (columns that get no values) go to notices, one line each.
+  explicit ExcelInvoiceTable(std::ostream& notices, Attach attach = attach_running_excel);
 
   void open() override;
   void add_row(const InvoiceRow& row) override;
@@ -25,13 +36,14 @@ class ExcelInvoiceTable : public InvoiceTable {
   static automation::ObjectRef attach_running_excel();
 
  private:
+  std::ostream& notices_;
   Attach attach_;
   automation::ObjectRef application_;
   automation::ObjectRef workbook_;
   automation::ObjectRef sheet_;
   automation::ObjectRef table_;
   automation::ObjectRef list_rows_;  // the table's ListRows, held so a row costs three calls
-  RegisterColumns columns_;          // where the values go, from the header row read at open
+  RegisterColumns columns_;          // where the values go, from the column names read at open
   // Per value, whether its cell is formatted as Text, where Excel keeps any text as it is. Read
   // from the first new row of a run: Excel gives every new row its columns' formats.
   std::optional<std::array<bool, invoice_columns>> text_cells_;

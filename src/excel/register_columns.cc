@@ -1,6 +1,7 @@
 #include "excel/register_columns.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "invoice/invoice_row.h"
@@ -54,31 +55,41 @@ std::string column_letters(std::size_t column) {  // 0 is A
 
 }  // namespace
 
-bool names_header(std::string_view cell, std::string_view header) {
-  return folded(without_blanks(cell)) == folded(header);
+bool names_header(std::string_view name, std::string_view header) {
+  return folded(without_blanks(name)) == folded(header);
 }
 
-RegisterColumns columns_by_position(std::size_t table_columns) {
-  ColumnRun run;
-  for (std::size_t value = 0; value < std::min(table_columns, invoice_columns); ++value)
-    run.values.push_back(value);
-  RegisterColumns columns{table_columns, {}};
-  if (!run.values.empty()) columns.runs.push_back(std::move(run));
-  return columns;
+bool RegisterColumns::has_column(std::size_t value) const {
+  return std::find(missing.begin(), missing.end(), value) == missing.end();
 }
 
-RegisterColumns register_columns(const std::vector<std::string>& headers) {
-  // The value under each table column: the first column that names a header takes it.
-  std::vector<std::optional<std::size_t>> value_of(headers.size());
+RegisterColumns register_columns(const std::vector<std::string>& names) {
+  // The column that names each header: the exact name first, else the first that means it.
+  std::array<std::optional<std::size_t>, invoice_columns> column_of;
   for (std::size_t value = 0; value < invoice_columns; ++value) {
-    const auto found = std::find_if(headers.begin(), headers.end(), [&](const std::string& cell) {
-      return names_header(cell, invoice_headers[value]);
-    });
-    if (found == headers.end()) return columns_by_position(headers.size());
-    value_of[static_cast<std::size_t>(found - headers.begin())] = value;
+    const auto header = invoice_headers[value];
+    auto found = std::find(names.begin(), names.end(), header);
+    if (found == names.end())
+      found = std::find_if(names.begin(), names.end(),
+                           [&](const std::string& name) { return names_header(name, header); });
+    if (found != names.end()) column_of[value] = static_cast<std::size_t>(found - names.begin());
   }
-  RegisterColumns columns{headers.size(), {}};
-  for (std::size_t column = 0; column < headers.size(); ++column) {
+  const bool all_there = std::all_of(column_of.begin(), column_of.end(),
+                                     [](const auto& column) { return column.has_value(); });
+  bool by_position = !all_there;
+  for (std::size_t value = 0; value < invoice_columns; ++value)
+    by_position = by_position && (!column_of[value] || *column_of[value] == value);
+
+  RegisterColumns columns{names.size(), {}, {}};
+  std::vector<std::optional<std::size_t>> value_of(names.size());
+  for (std::size_t value = 0; value < invoice_columns; ++value) {
+    const auto column = by_position ? std::optional<std::size_t>(value) : column_of[value];
+    if (column && *column < names.size())
+      value_of[*column] = value;
+    else
+      columns.missing.push_back(value);
+  }
+  for (std::size_t column = 0; column < names.size(); ++column) {
     if (!value_of[column]) continue;
     if (column == 0 || !value_of[column - 1]) columns.runs.push_back({column, {}});
     columns.runs.back().values.push_back(*value_of[column]);

@@ -9,11 +9,11 @@ namespace automation::com {
 
 std::wstring to_wide(std::string_view utf8) {
   if (utf8.empty()) return {};
-  if (utf8.size() > INT_MAX) throw Error("a text is too long for Windows");
+  if (utf8.size() > INT_MAX) throw Error("ein Text ist zu lang f\u00fcr Windows");
   const int size = static_cast<int>(utf8.size());
   const int length =
       MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
-  if (length == 0) throw Error("a text is not valid UTF-8");
+  if (length == 0) throw Error("ein Text ist kein g\u00fcltiges UTF-8");
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, wide.data(), length);
   return wide;
@@ -21,7 +21,7 @@ std::wstring to_wide(std::string_view utf8) {
 
 std::string to_utf8(std::wstring_view wide) {
   if (wide.empty()) return {};
-  if (wide.size() > INT_MAX / 3) throw Error("a text is too long for Windows");
+  if (wide.size() > INT_MAX / 3) throw Error("ein Text ist zu lang f\u00fcr Windows");
   const int size = static_cast<int>(wide.size());
   const int length =
       WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);

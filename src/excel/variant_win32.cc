@@ -30,7 +30,7 @@ double as_double(const VARIANT& in) {
   Variant converted;
   const HRESULT result = VariantChangeType(converted.get(), const_cast<VARIANT*>(&in), 0, VT_R8);
   if (FAILED(result))
-    throw Error("cannot take an answer of kind " + hex(in.vt) + " as a number (" +
+    throw Error("eine Antwort der Art " + hex(in.vt) + " l\u00e4sst sich nicht als Zahl lesen (" +
                 hex(static_cast<unsigned long>(result)) + ")");
   return V_R8(converted.get());
 }
@@ -45,7 +45,7 @@ void check(HRESULT result, const char* what) {
 class ArrayLock {
  public:
   explicit ArrayLock(SAFEARRAY* array) : array_(array) {
-    check(SafeArrayLock(array), "cannot lock an array");
+    check(SafeArrayLock(array), "ein Feld l\u00e4sst sich nicht sperren");
   }
   ~ArrayLock() { SafeArrayUnlock(array_); }
   ArrayLock(const ArrayLock&) = delete;
@@ -57,10 +57,10 @@ class ArrayLock {
 
 SAFEARRAY* to_safearray(const Array& array, const DispatchOf& dispatch_of) {
   if (array.items.size() != array.rows * array.columns)
-    throw Error("an array's item count does not match its rows and columns");
+    throw Error("die Anzahl der Werte eines Felds passt nicht zu seinen Zeilen und Spalten");
   if (array.rows > std::numeric_limits<ULONG>::max() ||
       array.columns > std::numeric_limits<ULONG>::max())
-    throw Error("an array is too large for Windows");
+    throw Error("ein Feld ist zu gro\u00df f\u00fcr Windows");
   // Dimension 1 is the row, dimension 2 the column, both counted from 1, as Excel's Range.Value.
   SAFEARRAYBOUND bounds[2] = {{static_cast<ULONG>(array.rows), 1},
                               {static_cast<ULONG>(array.columns), 1}};
@@ -72,7 +72,8 @@ SAFEARRAY* to_safearray(const Array& array, const DispatchOf& dispatch_of) {
       for (std::size_t column = 0; column < array.columns; ++column) {
         LONG index[2] = {static_cast<LONG>(row + 1), static_cast<LONG>(column + 1)};
         void* element = nullptr;
-        check(SafeArrayPtrOfIndex(safearray, index, &element), "cannot fill an array");
+        check(SafeArrayPtrOfIndex(safearray, index, &element),
+              "ein Feld l\u00e4sst sich nicht f\u00fcllen");
         to_variant(array.at(row, column), *static_cast<VARIANT*>(element), dispatch_of);
       }
     }
@@ -87,14 +88,16 @@ Array from_safearray(SAFEARRAY* safearray, const ObjectOf& object_of) {
   if (safearray == nullptr) return {};
   const UINT dimensions = SafeArrayGetDim(safearray);
   if (dimensions != 1 && dimensions != 2)
-    throw Error("an answer is an array of " + std::to_string(dimensions) +
-                " dimensions; only one or two are understood");
+    throw Error("eine Antwort ist ein Feld mit " + std::to_string(dimensions) +
+                " Dimensionen; verstanden werden nur eine oder zwei");
   VARTYPE type = VT_EMPTY;
-  check(SafeArrayGetVartype(safearray, &type), "cannot read an array's element type");
+  check(SafeArrayGetVartype(safearray, &type),
+        "die Art der Werte eines Felds l\u00e4sst sich nicht lesen");
   const UINT element_size = SafeArrayGetElemsize(safearray);
   if (type != VT_VARIANT &&
       (type == VT_DECIMAL || type == VT_RECORD || element_size > sizeof(LONGLONG)))
-    throw Error("an answer is an array of the unsupported element kind " + hex(type));
+    throw Error("eine Antwort ist ein Feld mit Werten der nicht unterst\u00fctzten Art " +
+                hex(type));
 
   // A one-dimensional array is one row.
   LONG lower[2] = {1, 1};
@@ -137,7 +140,7 @@ Array from_safearray(SAFEARRAY* safearray, const ObjectOf& object_of) {
 BSTR to_bstr(std::string_view utf8) {
   const std::wstring wide = to_wide(utf8);
   if (wide.size() > std::numeric_limits<UINT>::max() / 2)
-    throw Error("a text is too long for Windows");
+    throw Error("ein Text ist zu lang f\u00fcr Windows");
   BSTR text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
   if (text == nullptr) throw std::bad_alloc();
   return text;
@@ -177,7 +180,8 @@ void to_variant(const Value& value, VARIANT& out, const DispatchOf& dispatch_of)
           out.vt = VT_DATE;
         } else if constexpr (std::is_same_v<T, ErrorValue>) {
           if (item.code < 0 || item.code > 0xFFFF)
-            throw Error("the cell error " + std::to_string(item.code) + " has no VT_ERROR code");
+            throw Error("der Zellfehler " + std::to_string(item.code) +
+                        " hat keinen VT_ERROR-Code");
           out.scode = cell_error_base + item.code;
           out.vt = VT_ERROR;
         } else if constexpr (std::is_same_v<T, Array>) {
@@ -195,7 +199,7 @@ void to_variant(const Value& value, VARIANT& out, const DispatchOf& dispatch_of)
 Value from_variant(const VARIANT& in, const ObjectOf& object_of) {
   if (in.vt & VT_BYREF) {
     if (in.vt == (VT_BYREF | VT_VARIANT)) {
-      if (in.pvarVal == nullptr) throw Error("an answer refers to no value");
+      if (in.pvarVal == nullptr) throw Error("eine Antwort verweist auf keinen Wert");
       return from_variant(*in.pvarVal, object_of);
     }
     Variant copy;
@@ -248,7 +252,7 @@ Value from_variant(const VARIANT& in, const ObjectOf& object_of) {
       if (in.scode == DISP_E_PARAMNOTFOUND) return Missing{};
       if ((static_cast<unsigned long>(in.scode) & 0xFFFF0000) !=
           static_cast<unsigned long>(cell_error_base))
-        throw Error("an answer is the error code " + hex(static_cast<unsigned long>(in.scode)));
+        throw Error("eine Antwort ist der Fehlercode " + hex(static_cast<unsigned long>(in.scode)));
       return ErrorValue{static_cast<std::int32_t>(in.scode & 0xFFFF)};
     case VT_DISPATCH:
       if (in.pdispVal == nullptr) return ObjectRef{};
@@ -258,13 +262,13 @@ Value from_variant(const VARIANT& in, const ObjectOf& object_of) {
       IDispatch* dispatch = nullptr;
       if (FAILED(in.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) ||
           dispatch == nullptr)
-        throw Error("an answer is an object without an automation interface");
+        throw Error("eine Antwort ist ein Objekt ohne Automatisierungsschnittstelle");
       ObjectRef object = object_of(dispatch);
       dispatch->Release();
       return object;
     }
     default:
-      throw Error("an answer of the unsupported kind " + hex(in.vt));
+      throw Error("eine Antwort der nicht unterst\u00fctzten Art " + hex(in.vt));
   }
 }
 

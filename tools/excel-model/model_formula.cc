@@ -45,6 +45,17 @@ std::size_t name_length(std::string_view text) {
   return i;
 }
 
+// A structured reference's brackets, nested ones within: "[@Netto]", "[[#Totals],[Netto]]"; 0
+// when they do not close.
+std::size_t brackets_length(std::string_view text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '[') ++depth;
+    if (text[i] == ']' && --depth == 0) return i + 1;
+  }
+  return 0;
+}
+
 // A text constant in double quotes, with "" standing for one quote; 0 when unterminated.
 std::size_t string_length(std::string_view text) {
   for (std::size_t i = 1; i < text.size(); ++i) {
@@ -107,11 +118,16 @@ bool is_valid_formula(std::string_view formula) {
         length = error_length(rest);
       } else if (is_digit(c) || c == '.') {
         length = number_length(rest);
+      } else if (c == '[') {
+        length = brackets_length(rest);  // a column of the formula's own table row: "[@Netto]"
       } else if ((length = name_length(rest)) != 0 && length < rest.size() && rest[length] == '(') {
         open.push_back(true);
         rest.remove_prefix(length + 1);
         argument_start = true;
         continue;
+      } else if (length != 0 && length < rest.size() && rest[length] == '[') {
+        const std::size_t brackets = brackets_length(rest.substr(length));  // "Tabelle1[Netto]"
+        length = brackets == 0 ? 0 : length + brackets;
       }
       if (length == 0) return false;
       rest.remove_prefix(length);

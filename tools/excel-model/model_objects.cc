@@ -148,7 +148,13 @@ TypedInput to_cell(const Value& value, std::string_view format = "") {
 // Stores an entry as typing it would: the value, the prefix, and the number format the input
 // brings, except that a date typed into a cell already shown as a date keeps the cell's format.
 void enter(Sheet& sheet, int row, int column, const TypedInput& input) {
-  set_value(sheet, row, column, input.value);
+  // A longer text is cut without a word, as users report of current versions (older ones refused
+  // such an array item).
+  if (const auto* text = std::get_if<std::string>(&input.value);
+      text != nullptr && utf16_units(*text) > max_text_units)
+    set_value(sheet, row, column, cut_to_cell(*text));
+  else
+    set_value(sheet, row, column, input.value);
   if (std::holds_alternative<std::monostate>(input.value)) return;
   Cell& cell = sheet.cells[{row, column}];
   cell.prefix = input.prefix;
@@ -156,9 +162,11 @@ void enter(Sheet& sheet, int row, int column, const TypedInput& input) {
     cell.format = input.format;
 }
 
-// Tables whose header row was written get Excel's header rules applied again.
+// Tables whose header row was written get Excel's header rules applied again. A hidden header
+// row's cells are the sheet's: the names stay in the table.
 void after_write(Sheet& sheet, const Rect& written) {
   for (const auto& table : sheet.tables) {
+    if (!table->show_headers) continue;
     const Rect header{table->range.top, table->range.left, table->range.top, table->range.right};
     if (!intersects(header, written)) continue;
     std::vector<bool> changed(header.columns());
@@ -278,6 +286,7 @@ class FontObject : public Node {
     arity(trimmed(args), 0, 0, "Bold");
     const bool bold = bool_arg(value, "Bold");
     Sheet& sheet = *context_.sheet;
+    check_formatting(sheet);
     if (!bold) {
       std::vector<CellKey> keys;
       for (auto it = sheet.cells.lower_bound({rect_.top, 0});
@@ -323,7 +332,7 @@ class RangeObject : public Node {
                                        {"Resize", get_only},      {"ClearContents", call_only},
                                        {"Worksheet", get_only},   {"ListObject", get_only},
                                        {"NumberFormat", get_put}, {"PrefixCharacter", get_only},
-                                       {"Range", get_only}};
+                                       {"Range", get_only},       {"Locked", get_put}};
     return table;
   }
 
@@ -357,6 +366,7 @@ class RangeObject : public Node {
     if (member == "Cells") return make<RangeObject>(context_, rect_, Mode::cells);
     if (member == "Worksheet") return sheet_object(context_);
     if (member == "NumberFormat") return number_format();
+    if (member == "Locked") return locked();
     if (member == "PrefixCharacter") {
       // The apostrophe of a text entered with it, as Excel keeps it; of the range's first cell.
       const Cell* cell = cell_at(*context_.sheet, rect_.top, rect_.left);
@@ -364,7 +374,7 @@ class RangeObject : public Node {
     }
     if (member == "ListObject") {
       for (const auto& table : context_.sheet->tables)
-        if (contains(table->range, Rect{rect_.top, rect_.left, rect_.top, rect_.left}))
+        if (contains(visible_range(*table), Rect{rect_.top, rect_.left, rect_.top, rect_.left}))
           return list_object(context_, table);
       return ObjectRef{};
     }
@@ -374,7 +384,9 @@ class RangeObject : public Node {
   void do_put(std::string_view member, const Value& value, const Args& args) override {
     arity(trimmed(args), 0, 0, member);
     if (member == "NumberFormat") return put_number_format(value);
+    if (member == "Locked") return put_locked(value);
     if (member != "Value" && member != "Value2") not_served(member);
+    check_unlocked(*context_.sheet, rect_);
     if (const auto* array = std::get_if<Array>(&value.data))
       put_array(*array);
     else if (empties_cells(value))
@@ -395,6 +407,7 @@ class RangeObject : public Node {
     }
     if (member == "ClearContents") {
       arity(args, 0, 0, member);
+      check_unlocked(*context_.sheet, rect_);
       clear_values();
       after_write(*context_.sheet, rect_);
       return true;
@@ -447,7 +460,30 @@ class RangeObject : public Node {
     return shared->empty() ? std::string("General") : *shared;
   }
 
+  // True or False when the cells agree, else Null; a cell is locked until unlocked.
+  Value locked() const {
+    const long long unlocked = unlocked_cells(*context_.sheet, rect_);
+    if (unlocked == 0) return true;
+    if (unlocked == rect_.cells()) return false;
+    return automation::Null{};
+  }
+
+  // Excel sets Locked only while the sheet is not protected.
+  void put_locked(const Value& value) {
+    const bool lock = bool_arg(value, "Locked");
+    Sheet& sheet = *context_.sheet;
+    if (sheet.protection)
+      throw Error("Unable to set the Locked property of the Range class: the sheet is protected");
+    if (rect_.cells() > max_cells_at_once)
+      throw Error("Not enough memory: the stand-in does not format more than " +
+                  std::to_string(max_cells_at_once) + " cells at once");
+    for (int row = rect_.top; row <= rect_.bottom; ++row)
+      for (int column = rect_.left; column <= rect_.right; ++column)
+        set_locked(sheet, row, column, lock);
+  }
+
   void put_number_format(const Value& value) {
+    check_formatting(*context_.sheet);
     const std::string* format = string_arg(value);
     if (format == nullptr) throw Error("Type mismatch: NumberFormat must be a text");
     if (format->size() > 255)
@@ -464,7 +500,8 @@ class RangeObject : public Node {
     // A table column formatted over all its data rows keeps the format for its new rows.
     for (const auto& table : context_.sheet->tables) {
       const Rect& range = table->range;
-      if (range.rows() < 2 || rect_.top > range.top + 1 || rect_.bottom < range.bottom) continue;
+      const int last = range.top + data_rows(*table);
+      if (data_rows(*table) < 1 || rect_.top > range.top + 1 || rect_.bottom < last) continue;
       for (int column = std::max(rect_.left, range.left);
            column <= std::min(rect_.right, range.right); ++column)
         table->formats[column - range.left] = stored;
@@ -695,7 +732,7 @@ class ListRowObject : public Node {
   Rect row() const {
     check_alive(*table_);
     const Rect& range = table_->range;
-    if (index_ > range.rows() - 1)
+    if (index_ > data_rows(*table_))
       throw Error("Application-defined or object-defined error: the table no longer has row " +
                   std::to_string(index_));
     const int row = range.top + index_;
@@ -721,7 +758,7 @@ class ListRowsObject : public Node {
   Value do_get(std::string_view member, const Args& raw) override {
     check_alive(*table_);
     const Args args = trimmed(raw);
-    const int count = table_->range.rows() - 1;
+    const int count = data_rows(*table_);
     if (member == "Count") {
       arity(args, 0, 0, member);
       return count;
@@ -741,7 +778,7 @@ class ListRowsObject : public Node {
     check_alive(*table_);
     const Args args = trimmed(raw);
     arity(args, 0, 2, member);
-    const int count = table_->range.rows() - 1;
+    const int count = data_rows(*table_);
     int position = count + 1;
     if (!args.empty() && !is_missing(args[0])) {
       position = int_arg(args[0], "Position");
@@ -750,7 +787,9 @@ class ListRowsObject : public Node {
     if (args.size() > 1 && !is_missing(args[1])) bool_arg(args[1], "AlwaysInsert");
     const Rect& range = table_->range;
     Sheet& sheet = *context_.sheet;
-    const int row = range.top + position;
+    // A table does not grow on a protected sheet, even where inserting rows is allowed.
+    if (sheet.protection) throw Error(protected_sheet);
+    const int row = range.top + position;  // above the totals row, where there is one
     insert_rows(sheet, row, 1, range.left, range.right, table_.get());
     // Excel extends a table column's formatting to its new rows: the format the table keeps for
     // the column, else that of the data row above.
@@ -762,7 +801,106 @@ class ListRowsObject : public Node {
                                                                : "";
       if (!format.empty()) set_format(sheet, row, column, format);
     }
+    // A calculated column fills its formula into new rows ("Use calculated columns in an Excel
+    // table").
+    for (const auto& [column, formula] : table_->calculated)
+      set_value(sheet, row, range.left + column, Formula{formula});
     return make<ListRowObject>(context_, table_, position);
+  }
+
+ private:
+  std::shared_ptr<Table> table_;
+};
+
+class ListColumnObject : public Node {
+ public:
+  ListColumnObject(Context context, std::shared_ptr<Table> table, int index)
+      : Node(std::move(context)), table_(std::move(table)), index_(index) {}
+
+ protected:
+  std::string_view type() const override { return "ListColumn"; }
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {
+        {"Name", get_only}, {"Index", get_only}, {"Range", get_only}};
+    return table;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    check_alive(*table_);
+    if (index_ > table_->range.columns())
+      throw Error("Application-defined or object-defined error: the table no longer has column " +
+                  std::to_string(index_));
+    if (member == "Index") return index_;
+    if (member == "Name")
+      return column_names(*context_.sheet, *table_)[static_cast<std::size_t>(index_) - 1];
+    if (member == "Range") {
+      Rect column = visible_range(*table_);
+      column.left = column.right = table_->range.left + index_ - 1;
+      return make<RangeObject>(context_, column);
+    }
+    not_served(member);
+  }
+
+ private:
+  std::shared_ptr<Table> table_;
+  int index_;
+};
+
+class ListColumnsObject : public Node {
+ public:
+  ListColumnsObject(Context context, std::shared_ptr<Table> table)
+      : Node(std::move(context)), table_(std::move(table)) {}
+
+ protected:
+  std::string_view type() const override { return "ListColumns"; }
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"Count", get_only}, {"Item", get_only}};
+    return table;
+  }
+
+  Value do_get(std::string_view member, const Args& raw) override {
+    check_alive(*table_);
+    const Args args = trimmed(raw);
+    const int count = table_->range.columns();
+    if (member == "Count") {
+      arity(args, 0, 0, member);
+      return count;
+    }
+    arity(args, 1, 1, member);
+    if (const std::string* name = string_arg(args[0])) {
+      const auto names = column_names(*context_.sheet, *table_);
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (same_name(names[i], *name))
+          return make<ListColumnObject>(context_, table_, static_cast<int>(i) + 1);
+      throw Error("Subscript out of range: the table has no column \"" + *name + "\"");
+    }
+    const std::int32_t index = int_arg(args[0], "Index");
+    if (index < 1 || index > count) throw Error("Subscript out of range");
+    return make<ListColumnObject>(context_, table_, index);
+  }
+
+ private:
+  std::shared_ptr<Table> table_;
+};
+
+// A table's AutoFilter: FilterMode tells whether a filter is set in any of its columns.
+class AutoFilterObject : public Node {
+ public:
+  AutoFilterObject(Context context, std::shared_ptr<Table> table)
+      : Node(std::move(context)), table_(std::move(table)) {}
+
+ protected:
+  std::string_view type() const override { return "AutoFilter"; }
+  std::span<const Member> members() const override {
+    static constexpr Member table[] = {{"FilterMode", get_only}};
+    return table;
+  }
+
+  Value do_get(std::string_view member, const Args& args) override {
+    arity(trimmed(args), 0, 0, member);
+    check_alive(*table_);
+    return !table_->filter.empty();
   }
 
  private:
@@ -777,11 +915,11 @@ class ListObjectObject : public Node {
  protected:
   std::string_view type() const override { return "ListObject"; }
   std::span<const Member> members() const override {
-    static constexpr Member table[] = {{"Name", get_put},
-                                       {"ListRows", get_only},
-                                       {"DataBodyRange", get_only},
-                                       {"Range", get_only},
-                                       {"HeaderRowRange", get_only}};
+    static constexpr Member table[] = {
+        {"Name", get_put},        {"ListRows", get_only},       {"DataBodyRange", get_only},
+        {"Range", get_only},      {"HeaderRowRange", get_only}, {"ShowHeaders", get_only},
+        {"ShowTotals", get_only}, {"TotalsRowRange", get_only}, {"ListColumns", get_only},
+        {"AutoFilter", get_only}};
     return table;
   }
 
@@ -791,13 +929,29 @@ class ListObjectObject : public Node {
     const Rect& range = table_->range;
     if (member == "Name") return table_->name;
     if (member == "ListRows") return make<ListRowsObject>(context_, table_);
-    if (member == "Range") return make<RangeObject>(context_, range);
-    if (member == "HeaderRowRange")
+    if (member == "Range") return make<RangeObject>(context_, visible_range(*table_));
+    if (member == "ShowHeaders") return table_->show_headers;
+    if (member == "ShowTotals") return table_->show_totals;
+    if (member == "ListColumns") return make<ListColumnsObject>(context_, table_);
+    // Nothing where a part is not shown, as the documentation of HeaderRowRange says.
+    if (member == "HeaderRowRange") {
+      if (!table_->show_headers) return ObjectRef{};
       return make<RangeObject>(context_, Rect{range.top, range.left, range.top, range.right});
+    }
+    if (member == "TotalsRowRange") {
+      if (!table_->show_totals) return ObjectRef{};
+      return make<RangeObject>(context_, Rect{range.bottom, range.left, range.bottom, range.right});
+    }
     if (member == "DataBodyRange") {
-      if (range.rows() == 1) return ObjectRef{};
-      return make<RangeObject>(context_,
-                               Rect{range.top + 1, range.left, range.bottom, range.right});
+      if (data_rows(*table_) == 0) return ObjectRef{};
+      return make<RangeObject>(
+          context_, Rect{range.top + 1, range.left, range.top + data_rows(*table_), range.right});
+    }
+    // The filter buttons sit in the header row: without it the table shows none, and users
+    // report AutoFilter as Nothing then.
+    if (member == "AutoFilter") {
+      if (!table_->show_headers) return ObjectRef{};
+      return make<AutoFilterObject>(context_, table_);
     }
     not_served(member);
   }
@@ -806,6 +960,7 @@ class ListObjectObject : public Node {
     if (member != "Name") not_served(member);
     arity(trimmed(args), 0, 0, member);
     check_alive(*table_);
+    if (context_.sheet->protection) throw Error(protected_sheet);
     const std::string* name = string_arg(value);
     if (name == nullptr) throw Error("Type mismatch: a table name must be a text");
     if (const std::string reason = invalid_table_name_reason(*name); !reason.empty())
@@ -886,6 +1041,7 @@ class ListObjectsObject : public Node {
       throw Error("Type mismatch: TableStyleName must be a text");
 
     Sheet& sheet = *context_.sheet;
+    if (sheet.protection) throw Error(protected_sheet);
     Rect range = source->rect();
     if (headers == xl::xlGuess) headers = guess_headers(sheet, range) ? xl::xlYes : xl::xlNo;
     for (const auto& table : sheet.tables)
@@ -949,8 +1105,9 @@ class SheetObject : public Node {
   std::span<const Member> members() const override {
     // A chart's members are the first of a worksheet's, so a member's index is the same on both.
     static constexpr Member worksheet[] = {
-        {"Name", get_only},  {"Index", get_only}, {"ListObjects", get_only}, {"Cells", get_only},
-        {"Range", get_only}, {"Rows", get_only},  {"Columns", get_only}};
+        {"Name", get_only},    {"Index", get_only},          {"ListObjects", get_only},
+        {"Cells", get_only},   {"Range", get_only},          {"Rows", get_only},
+        {"Columns", get_only}, {"ProtectContents", get_only}};
     const std::span<const Member> all = worksheet;
     if (context_.sheet->type == SheetType::chart) return all.first(2);
     return worksheet;
@@ -977,6 +1134,7 @@ class SheetObject : public Node {
                                        sheets.begin() + 1);
     }
     if (member == "ListObjects") return make<ListObjectsObject>(context_);
+    if (member == "ProtectContents") return context_.sheet->protection.has_value();
     if (member == "Cells") return make<RangeObject>(context_, whole, Mode::cells);
     if (member == "Rows") return make<RangeObject>(context_, whole, Mode::rows);
     if (member == "Columns") return make<RangeObject>(context_, whole, Mode::columns);

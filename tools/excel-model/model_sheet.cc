@@ -78,11 +78,80 @@ constexpr std::pair<std::int32_t, std::string_view> cell_errors[] = {
     {2000, "#NULL!"}, {2007, "#DIV/0!"}, {2015, "#VALUE!"}, {2023, "#REF!"},
     {2029, "#NAME?"}, {2036, "#NUM!"},   {2042, "#N/A"}};
 
+// Excel refuses to delete rows from a table whose filter is set; some versions are reported to
+// delete only the visible rows instead.
+const char* const filtered_table = "Can't move cells in a filtered range or table";
+
 const char* const shift_in_table =
     "This operation is not allowed. The operation is attempting to shift cells in a table on "
     "your worksheet.";
 
 }  // namespace
+
+// Excel's wording for error 1004 on a protected sheet.
+const char* const protected_sheet =
+    "The cell or chart you're trying to change is on a protected sheet. To make a change, "
+    "unprotect the sheet. You might be requested to enter a password.";
+
+std::size_t utf16_units(std::string_view text) {
+  std::size_t units = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;  // four bytes: a surrogate pair
+  }
+  return units;
+}
+
+std::string cut_to_cell(std::string text) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) == 0x80) continue;
+    units += byte >= 0xF0 ? 2 : 1;
+    if (units > max_text_units) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
+
+int data_rows(const Table& table) { return table.range.rows() - 1 - (table.show_totals ? 1 : 0); }
+
+Rect visible_range(const Table& table) {
+  Rect range = table.range;
+  if (table.show_headers) return range;
+  range.top += 1;
+  if (range.bottom < range.top) range.bottom = range.top;
+  return range;
+}
+
+std::vector<std::string> column_names(const Sheet& sheet, const Table& table) {
+  if (!table.show_headers) return table.hidden_names;
+  std::vector<std::string> names;
+  for (int column = table.range.left; column <= table.range.right; ++column) {
+    const CellValue* value = value_at(sheet, table.range.top, column);
+    names.push_back(value ? header_text(*value) : "");
+  }
+  return names;
+}
+
+long long unlocked_cells(const Sheet& sheet, const Rect& rect) {
+  long long unlocked = 0;
+  for (auto it = sheet.cells.lower_bound({rect.top, 0});
+       it != sheet.cells.end() && it->first.first <= rect.bottom; ++it)
+    if (it->first.second >= rect.left && it->first.second <= rect.right && !it->second.locked)
+      ++unlocked;
+  return unlocked;
+}
+
+void check_unlocked(const Sheet& sheet, const Rect& rect) {
+  if (sheet.protection && unlocked_cells(sheet, rect) < rect.cells()) throw Error(protected_sheet);
+}
+
+void check_formatting(const Sheet& sheet) {
+  if (sheet.protection && !sheet.protection->formatting_cells) throw Error(protected_sheet);
+}
 
 std::string column_name(int column) {
   std::string name;
@@ -167,9 +236,10 @@ const Cell* cell_at(const Sheet& sheet, int row, int column) {
 
 namespace {
 
-// A cell without a value, bold or a number format is blank and not kept.
+// A cell without a value, bold, a number format or its protection lifted is blank and not kept.
 void drop_if_blank(Sheet& sheet, std::map<CellKey, Cell>::iterator cell) {
-  if (!has_value(cell->second) && !cell->second.bold && cell->second.format.empty())
+  if (!has_value(cell->second) && !cell->second.bold && cell->second.format.empty() &&
+      cell->second.locked)
     sheet.cells.erase(cell);
 }
 
@@ -205,6 +275,12 @@ void set_bold(Sheet& sheet, int row, int column, bool bold) {
 void set_format(Sheet& sheet, int row, int column, std::string format) {
   const auto [found, added] = sheet.cells.try_emplace({row, column});
   found->second.format = std::move(format);
+  drop_if_blank(sheet, found);
+}
+
+void set_locked(Sheet& sheet, int row, int column, bool locked) {
+  const auto [found, added] = sheet.cells.try_emplace({row, column});
+  found->second.locked = locked;
   drop_if_blank(sheet, found);
 }
 
@@ -326,6 +402,15 @@ void insert_rows(Sheet& sheet, int at, int count, int left, int right, Table* gr
 }
 
 void delete_rows(Sheet& sheet, const Rect& rect) {
+  // "The rows containing the cells to be deleted must be unlocked when the sheet is protected"
+  // (Protection.AllowDeletingRows); the model asks it of the cells alone.
+  if (sheet.protection && !sheet.protection->deleting_rows) throw Error(protected_sheet);
+  check_unlocked(sheet, rect);
+  for (const auto& table : sheet.tables) {
+    const Rect body{table->range.top + 1, table->range.left, table->range.bottom,
+                    table->range.right};
+    if (!table->filter.empty() && intersects(body, rect)) throw Error(filtered_table);
+  }
   const int count = rect.rows();
   std::vector<std::shared_ptr<Table>> removed;
   for (const auto& table : sheet.tables) {

@@ -56,11 +56,15 @@ Cell load_cell(const json& value, const std::string& where) {
   if (value.is_object()) {
     for (const auto& [key, item] : value.items())
       if (key != "value" && key != "formula" && key != "error" && key != "bold" &&
-          key != "format" && key != "prefix")
+          key != "format" && key != "prefix" && key != "locked")
         bad(where, "unknown cell field \"" + key + "\"");
     if (const json* bold = field(value, "bold")) {
       if (!bold->is_boolean()) bad(where, "\"bold\" must be true or false");
       cell.bold = bold->get<bool>();
+    }
+    if (const json* locked = field(value, "locked")) {
+      if (!locked->is_boolean()) bad(where, "\"locked\" must be true or false");
+      cell.locked = locked->get<bool>();
     }
     if (const json* format = field(value, "format")) {
       if (!format->is_string() || format->get_ref<const std::string&>().size() > 255)
@@ -97,6 +101,8 @@ Cell load_cell(const json& value, const std::string& where) {
   if (content == nullptr || content->is_null()) {
     // no value: a formatted empty cell
   } else if (content->is_string()) {
+    if (utf16_units(content->get_ref<const std::string&>()) > max_text_units)
+      bad(where, "a cell holds at most 32767 characters of text");
     if (!content->get_ref<const std::string&>().empty()) cell.value = content->get<std::string>();
   } else if (content->is_boolean()) {
     cell.value = content->get<bool>();
@@ -113,6 +119,7 @@ json dump_cell(const Cell& cell) {
   if (cell.bold) object["bold"] = true;
   if (!cell.format.empty()) object["format"] = cell.format;
   if (cell.prefix) object["prefix"] = true;
+  if (!cell.locked) object["locked"] = false;
   std::visit(
       [&object](const auto& item) {
         using T = std::decay_t<decltype(item)>;
@@ -129,39 +136,124 @@ json dump_cell(const Cell& cell) {
   return object;
 }
 
-void check_header(const Sheet& sheet, const Table& table, const std::string& where) {
+// The column names from the header row's cells, which must hold distinct texts.
+std::vector<std::string> header_names(const Sheet& sheet, const Table& table,
+                                      const std::string& where) {
   std::vector<std::string> names;
   for (int column = table.range.left; column <= table.range.right; ++column) {
     const CellValue* value = value_at(sheet, table.range.top, column);
     const std::string* text = value ? std::get_if<std::string>(value) : nullptr;
     if (text == nullptr)
       bad(where, "header cell " + cell_name(table.range.top, column) + " must hold a text");
-    for (const std::string& other : names)
-      if (same_name(other, *text)) bad(where, "the header \"" + *text + "\" appears twice");
     names.push_back(*text);
+  }
+  return names;
+}
+
+void check_names(const std::vector<std::string>& names, const std::string& where) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (same_name(names[i], names[j]))
+        bad(where, "the header \"" + names[i] + "\" appears twice");
+}
+
+// An object keyed by column names, as "formats", "filter" and "calculated" are: per column (0 is
+// the table's first), its text.
+std::map<int, std::string> by_column(const json& object, const char* key, const char* texts,
+                                     const std::vector<std::string>& names,
+                                     const std::string& where) {
+  if (!object.is_object())
+    bad(where, std::string("\"") + key + "\" must be an object keyed by header texts");
+  std::map<int, std::string> result;
+  for (const auto& [name, text] : object.items()) {
+    const auto found = std::find_if(names.begin(), names.end(), [&name](const std::string& other) {
+      return same_name(other, name);
+    });
+    if (found == names.end())
+      bad(where, std::string("\"") + key + "\" names no header \"" + name + "\"");
+    if (!text.is_string())
+      bad(where, std::string("\"") + key + "\" must give " + texts + " as texts");
+    result[static_cast<int>(found - names.begin())] = text.get<std::string>();
+  }
+  return result;
+}
+
+void load_table_parts(const json& item, Sheet& sheet, Table& table, const std::string& where) {
+  if (const json* show = field(item, "show_headers")) {
+    if (!show->is_boolean()) bad(where, "\"show_headers\" must be true or false");
+    table.show_headers = show->get<bool>();
+  }
+  const json* names = field(item, "names");
+  if (names != nullptr && table.show_headers)
+    bad(where, "\"names\" is only for a table whose header row is hidden");
+  std::vector<std::string> columns;
+  if (names != nullptr) {
+    if (!names->is_array() || names->size() != static_cast<std::size_t>(table.range.columns()) ||
+        !std::all_of(names->begin(), names->end(),
+                     [](const json& name) { return name.is_string(); }))
+      bad(where, "\"names\" must give a text for each column");
+    columns = names->get<std::vector<std::string>>();
+  } else {
+    columns = header_names(sheet, table, where);
+  }
+  check_names(columns, where);
+  if (!table.show_headers) {
+    // Excel keeps the names in the table; the row's cells are the sheet's.
+    table.hidden_names = columns;
+    if (names == nullptr)
+      for (int column = table.range.left; column <= table.range.right; ++column)
+        set_value(sheet, table.range.top, column, std::monostate{});
+  }
+  if (const json* totals = field(item, "show_totals")) {
+    if (!totals->is_boolean()) bad(where, "\"show_totals\" must be true or false");
+    table.show_totals = totals->get<bool>();
+    if (table.show_totals && table.range.rows() < 2)
+      bad(where, "a totals row is the range's last row, below the header row");
+  }
+  if (const json* formats = field(item, "formats")) {
+    for (const auto& [column, format] :
+         by_column(*formats, "formats", "number formats", columns, where)) {
+      if (format.size() > 255)
+        bad(where, "\"formats\" must give number formats of at most 255 characters");
+      table.formats[column] = same_name(format, "General") ? "" : format;
+    }
+  }
+  if (const json* filter = field(item, "filter"))
+    table.filter = by_column(*filter, "filter", "the values shown", columns, where);
+  if (const json* calculated = field(item, "calculated")) {
+    table.calculated = by_column(*calculated, "calculated", "formulas", columns, where);
+    for (const auto& [column, formula] : table.calculated)
+      if (!is_valid_formula(formula))
+        bad(where, "\"calculated\" must give formulas such as \"=[@Netto]*2\"");
   }
 }
 
-// The formats a table keeps for its columns, keyed by their header texts.
-void load_formats(const json& formats, const Sheet& sheet, Table& table, const std::string& where) {
-  if (!formats.is_object()) bad(where, "\"formats\" must be an object keyed by header texts");
-  for (const auto& [name, format] : formats.items()) {
-    int column = table.range.left;
-    while (column <= table.range.right &&
-           !same_name(header_text(*value_at(sheet, table.range.top, column)), name))
-      ++column;
-    if (column > table.range.right) bad(where, "\"formats\" names no header \"" + name + "\"");
-    if (!format.is_string() || format.get_ref<const std::string&>().size() > 255)
-      bad(where, "\"formats\" must give number formats of at most 255 characters");
-    const auto& text = format.get_ref<const std::string&>();
-    table.formats[column - table.range.left] = same_name(text, "General") ? "" : text;
+constexpr std::pair<const char*, bool Protection::*> allowances[] = {
+    {"InsertingRows", &Protection::inserting_rows},
+    {"DeletingRows", &Protection::deleting_rows},
+    {"FormattingCells", &Protection::formatting_cells}};
+
+Protection load_protection(const json& value, const std::string& where) {
+  if (!value.is_object() || value.size() != 1 || !value.contains("allow") ||
+      !value.at("allow").is_array())
+    bad(where, "\"protection\" must be an object with only \"allow\", a list");
+  Protection protection;
+  for (const json& name : value.at("allow")) {
+    const auto known =
+        std::find_if(std::begin(allowances), std::end(allowances), [&name](const auto& entry) {
+          return name.is_string() && name.get<std::string>() == entry.first;
+        });
+    if (known == std::end(allowances))
+      bad(where, "\"allow\" lists \"InsertingRows\", \"DeletingRows\" or \"FormattingCells\"");
+    protection.*(known->second) = true;
   }
+  return protection;
 }
 
 std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const std::string& where) {
   if (!value.is_object()) bad(where, "a sheet must be an object");
   for (const auto& [key, item] : value.items())
-    if (key != "name" && key != "type" && key != "cells" && key != "tables")
+    if (key != "name" && key != "type" && key != "cells" && key != "tables" && key != "protection")
       bad(where, "unknown sheet field \"" + key + "\"");
   auto sheet = std::make_shared<Sheet>();
   sheet->name = text_field(value, "name", where);
@@ -185,7 +277,7 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
       if (!parse_cell(address, row, column)) bad(at, "\"" + address + "\" is not a cell address");
       if (sheet->cells.count({row, column}) != 0) bad(at, "cell " + address + " is given twice");
       Cell cell = load_cell(item, at + " cell " + address);
-      if (has_value(cell) || cell.bold || !cell.format.empty())
+      if (has_value(cell) || cell.bold || !cell.format.empty() || !cell.locked)
         sheet->cells[{row, column}] = std::move(cell);
     }
   }
@@ -194,7 +286,8 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
     for (const json& item : *tables) {
       if (!item.is_object()) bad(at, "a table must be an object");
       for (const auto& [key, ignored] : item.items())
-        if (key != "name" && key != "range" && key != "formats")
+        if (key != "name" && key != "range" && key != "formats" && key != "show_headers" &&
+            key != "names" && key != "show_totals" && key != "filter" && key != "calculated")
           bad(at, "unknown table field \"" + key + "\"");
       auto table = std::make_shared<Table>();
       table->name = text_field(item, "name", at + " table");
@@ -211,11 +304,13 @@ std::shared_ptr<Sheet> load_sheet(const json& value, Workbook& workbook, const s
       for (const auto& other : sheet->tables)
         if (intersects(other->range, table->range))
           bad(table_at, "it overlaps the table \"" + other->name + "\"");
-      check_header(*sheet, *table, table_at);
-      if (const json* formats = field(item, "formats"))
-        load_formats(*formats, *sheet, *table, table_at);
+      load_table_parts(item, *sheet, *table, table_at);
       sheet->tables.push_back(std::move(table));
     }
+  }
+  if (const json* protection = field(value, "protection")) {
+    if (sheet->type == SheetType::chart) bad(at, "the stand-in protects worksheets only");
+    sheet->protection = load_protection(*protection, at);
   }
   return sheet;
 }
@@ -361,15 +456,41 @@ json dump(const Instance& instance) {
           json entry{{"name", table->name},
                      {"range", cell_name(range.top, range.left) + ":" +
                                    cell_name(range.bottom, range.right)}};
-          for (const auto& [column, format] : table->formats) {
-            const CellValue* header = value_at(*sheet, range.top, range.left + column);
-            if (column < range.columns() && header != nullptr)
-              entry["formats"][header_text(*header)] = format.empty() ? "General" : format;
+          const auto names = column_names(*sheet, *table);
+          if (!table->show_headers) {
+            entry["show_headers"] = false;
+            // The range's first row names the columns, where the sheet keeps nothing there.
+            const auto first = sheet->cells.lower_bound({range.top, range.left});
+            if (first == sheet->cells.end() || first->first > CellKey{range.top, range.right}) {
+              for (int column = range.left; column <= range.right; ++column)
+                cells[cell_name(range.top, column)] =
+                    names[static_cast<std::size_t>(column - range.left)];
+            } else {
+              entry["names"] = names;
+            }
           }
+          if (table->show_totals) entry["show_totals"] = true;
+          const auto keyed = [&names](const std::map<int, std::string>& texts, bool general) {
+            json object = json::object();
+            for (const auto& [column, text] : texts)
+              if (static_cast<std::size_t>(column) < names.size())
+                object[names[static_cast<std::size_t>(column)]] =
+                    general && text.empty() ? "General" : text;
+            return object;
+          };
+          if (!table->formats.empty()) entry["formats"] = keyed(table->formats, true);
+          if (!table->filter.empty()) entry["filter"] = keyed(table->filter, false);
+          if (!table->calculated.empty()) entry["calculated"] = keyed(table->calculated, false);
           tables.push_back(std::move(entry));
         }
         entry["cells"] = std::move(cells);
         entry["tables"] = std::move(tables);
+        if (sheet->protection) {
+          json allow = json::array();
+          for (const auto& [name, allowed] : allowances)
+            if ((*sheet->protection).*allowed) allow.push_back(name);
+          entry["protection"] = {{"allow", std::move(allow)}};
+        }
       }
       sheets.push_back(std::move(entry));
     }

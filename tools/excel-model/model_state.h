@@ -44,7 +44,15 @@ struct Cell {
   bool bold = false;
   std::string format;   // the number format; empty is "General"
   bool prefix = false;  // a text entered with the apostrophe, Excel's PrefixCharacter
+  bool locked = true;   // as every cell is until the user unlocks it (Format Cells, Protection)
 };
+
+// The most a cell holds of a text, in UTF-16 units, as Excel counts ("Excel specifications and
+// limits": 32,767 characters).
+constexpr std::size_t max_text_units = 32767;
+std::size_t utf16_units(std::string_view text);
+// The text cut to at most max_text_units, at a character's end.
+std::string cut_to_cell(std::string text);
 
 // A rectangle of cells, 1-based and inclusive.
 struct Rect {
@@ -59,25 +67,52 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+struct Sheet;
+
 struct Table {
   std::string name;
-  Rect range;  // the header row is the first row
+  // The header row first, also where it is hidden; the totals row last where it is shown. Excel's
+  // ListObject.Range leaves a hidden header row out (see visible_range).
+  Rect range;
   bool deleted = false;
   // The number formats the table keeps for its columns' data, by column (0 is its first; "" is
   // General), as Excel keeps them in the table's definition: new rows take them, also after
   // every data row was deleted.
   std::map<int, std::string> formats;
+  bool show_headers = true;
+  // The column names while the header row is hidden: Excel keeps them in the table, and the
+  // row's cells are the sheet's own.
+  std::vector<std::string> hidden_names;
+  bool show_totals = false;
+  std::map<int, std::string> filter;      // by column: the value that its shown rows hold
+  std::map<int, std::string> calculated;  // by column: the formula that new rows get
 };
+
+int data_rows(const Table& table);
+// Excel's ListObject.Range: without a hidden header row. A table with neither a header row
+// shown nor data rows nor a totals row shows the empty row below, its insert row.
+Rect visible_range(const Table& table);
+// The column names, left to right: the header row's texts, or the kept ones where it is hidden.
+std::vector<std::string> column_names(const Sheet& sheet, const Table& table);
 
 enum class SheetType { worksheet, chart };
 
 using CellKey = std::pair<int, int>;  // row, column
+
+// What a protected sheet still allows, by the names of Excel's Protection properties (without
+// "Allow"); the others of them are not modelled.
+struct Protection {
+  bool inserting_rows = false;
+  bool deleting_rows = false;
+  bool formatting_cells = false;
+};
 
 struct Sheet {
   std::string name;
   SheetType type = SheetType::worksheet;
   std::map<CellKey, Cell> cells;
   std::vector<std::shared_ptr<Table>> tables;  // in creation order
+  std::optional<Protection> protection;        // set while the sheet is protected
 };
 
 struct Workbook {
@@ -139,6 +174,7 @@ const Cell* cell_at(const Sheet& sheet, int row, int column);  // nullptr for a 
 void set_value(Sheet& sheet, int row, int column, CellValue value);
 void set_bold(Sheet& sheet, int row, int column, bool bold);
 void set_format(Sheet& sheet, int row, int column, std::string format);  // "" is General
+void set_locked(Sheet& sheet, int row, int column, bool locked);
 std::string header_text(const CellValue& value);  // a value as Excel shows it in a header
 
 bool is_valid_formula(std::string_view formula);  // formula begins with "="
@@ -152,10 +188,20 @@ std::string default_table_name(const Workbook& workbook);
 // changed(column) holds are renamed, the others keep their names.
 void normalize_header(Sheet& sheet, const Table& table, const std::vector<bool>& changed);
 
+// Excel's error 1004 for a change that the sheet's protection refuses.
+extern const char* const protected_sheet;
+long long unlocked_cells(const Sheet& sheet, const Rect& rect);
+// Fails unless every cell of rect is unlocked or the sheet is not protected.
+void check_unlocked(const Sheet& sheet, const Rect& rect);
+// Fails on a protected sheet unless it allows formatting cells.
+void check_formatting(const Sheet& sheet);
+
 // Inserts count rows at row `at` in columns [left, right]: cells below move down, tables
 // below move with them and `growing` (if any) gets the new rows. Fails without changes.
 void insert_rows(Sheet& sheet, int at, int count, int left, int right, Table* growing);
-// Deletes the cells of rect; cells below it in its columns move up, tables shrink or move.
+// Deletes the cells of rect; cells below it in its columns move up, tables shrink or move. A
+// protected sheet allows it only for unlocked cells and where it allows deleting rows; a table
+// whose filter is set refuses it.
 void delete_rows(Sheet& sheet, const Rect& rect);
 
 }  // namespace excel_model

@@ -224,14 +224,13 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
     if (worksheet == nullptr)
       throw std::runtime_error("saving the workbook: cannot add the sheet " + sheet->name);
     for (const auto& table : sheet->tables) {
-      // A table needs a data row in the file; one without data gets Excel's empty row.
+      // A table needs a data row in the file; one without data gets Excel's empty row (a totals
+      // row then stands in for it). A hidden header row is not the file's table's.
       Rect range = table->range;
-      if (range.rows() == 1) range.bottom += 1;
-      std::vector<std::string> headers;
-      for (int column = range.left; column <= range.right; ++column) {
-        const CellValue* value = value_at(*sheet, range.top, column);
-        headers.push_back(value ? header_text(*value) : "");
-      }
+      const bool totals = table->show_totals && data_rows(*table) > 0;
+      if (data_rows(*table) == 0 && !table->show_totals) range.bottom += 1;
+      if (!table->show_headers) range.top += 1;
+      std::vector<std::string> headers = column_names(*sheet, *table);
       std::vector<lxw_table_column> columns(headers.size());
       std::vector<lxw_table_column*> pointers;
       for (std::size_t i = 0; i < headers.size(); ++i) {
@@ -242,6 +241,8 @@ void save_xlsx(const nlohmann::json& state, const std::string& path) {
       lxw_table_options options{};
       options.name = table->name.data();
       options.columns = pointers.data();
+      options.no_header_row = table->show_headers ? LXW_FALSE : LXW_TRUE;
+      options.total_row = totals ? LXW_TRUE : LXW_FALSE;
       check(worksheet_add_table(worksheet, static_cast<lxw_row_t>(range.top - 1),
                                 static_cast<lxw_col_t>(range.left - 1),
                                 static_cast<lxw_row_t>(range.bottom - 1),
