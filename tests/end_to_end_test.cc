@@ -440,12 +440,13 @@ TEST(EndToEnd, PlainXmlFiles) {
   const auto ubl_body = ubl.substr(ubl.find("<ubl:"));
   auto external = "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + ubl_body;
   external.replace(external.find("RE-2024-017"), 11, "&e;");
-  const auto read = [](const std::string& name, const std::string& xml) {
+  // The label outlives the scenario's making: a literal, never a temporary's text.
+  const auto read = [](const char* name, const std::string& xml) {
     auto row = valid_row;
     row.back() = name;
     return Scenario{
-        name.c_str(),     one_sheet(), {{name, xml}}, {"OK: " + name, "Import fertig"}, 0,
-        Grid{header, row}};
+        name, one_sheet(),      {{name, xml}}, {"OK: " + std::string(name), "Import fertig"},
+        0,    Grid{header, row}};
   };
   const auto passed_over = [](const char* label, const std::string& name,
                               const std::string& bytes) {
