@@ -221,6 +221,14 @@ Figures measure(const Corpus& corpus, int repeat, Work work) {
   });
 }
 
+// One untimed pass brings the files into the page cache for every measurement after it.
+void warm_page_cache(const Corpus& corpus) {
+  measure(corpus, 1, [](const fs::path& file) {
+    (void)read_whole(file);
+    return std::size_t{0};
+  });
+}
+
 void print(const char* what, const Figures& figures, const Corpus& corpus, int repeat,
            const char* files_are = "PDF") {
   const double files = static_cast<double>(corpus.files.size()) * repeat;
@@ -237,11 +245,7 @@ int read_mode(const fs::path& folder, int repeat) {
   if (corpus.files.empty()) throw std::runtime_error("no PDF in " + folder.string());
   std::printf("read: %zu PDFs, %.1f MB, %d passes, %s\n", corpus.files.size(),
               static_cast<double>(corpus.bytes) / 1e6, repeat, folder.c_str());
-  // One untimed pass brings the files into the page cache for both measurements.
-  measure(corpus, 1, [](const fs::path& file) {
-    (void)read_whole(file);
-    return std::size_t{0};
-  });
+  warm_page_cache(corpus);
   const auto floor = measure(corpus, repeat, [](const fs::path& file) {
     thread_local std::string xml;
     return floor_read(file, xml);
@@ -273,10 +277,7 @@ int xml_mode(const fs::path& folder, int repeat) {
   if (corpus.files.empty()) throw std::runtime_error("no XML file in " + folder.string());
   std::printf("xml: %zu XML files, %.1f MB, %d passes, %s\n", corpus.files.size(),
               static_cast<double>(corpus.bytes) / 1e6, repeat, folder.c_str());
-  measure(corpus, 1, [](const fs::path& file) {
-    (void)read_whole(file);
-    return std::size_t{0};
-  });
+  warm_page_cache(corpus);
   const auto expat = measure(corpus, repeat, [](const fs::path& file) {
     const auto xml = read_whole(file);
     bare_parse(xml);

@@ -109,9 +109,6 @@ constexpr auto invoice_roots = [] {
 // (64 MiB, with its tree) and keeps a run below 1 GiB whatever a file holds.
 constexpr std::size_t max_reading_memory = std::size_t{512} << 20;
 
-// The largest real invoices hold a few MB of XML; the parsed tree costs a multiple of it.
-constexpr std::uint64_t max_xml_file_size = std::uint64_t{64} << 20;
-
 const Syntax& syntax_of(const XmlDocument& xml) {
   for (const auto& syntax : syntaxes)
     if (is_named(xml, 0, syntax.root)) return syntax;
@@ -184,7 +181,8 @@ std::optional<XmlDocument> parse_invoice_file(const std::filesystem::path& path)
     const bool last = read < piece;
     if (!reader.feed({buffer.get(), read}, last)) return std::nullopt;
     // Too large as stated, once the document element shows an invoice, or as the file grows.
-    if (total > max_xml_file_size || (reader.root_begun() && opened.size > max_xml_file_size)) {
+    if (total > max_invoice_xml_size ||
+        (reader.root_begun() && opened.size > max_invoice_xml_size)) {
       if (!reader.root_begun()) return std::nullopt;
       fail_file(path, "gr\u00f6\u00dfer als 64 MiB");
     }

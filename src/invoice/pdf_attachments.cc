@@ -20,9 +20,6 @@
 
 namespace {
 
-// The largest real invoices hold a few MB of XML; the parsed tree costs a multiple of it.
-constexpr std::size_t max_content_size = std::size_t{64} << 20;
-
 // PDFs up to this size are read whole and parsed from memory, which spares qpdf's many small
 // reads and seeks; a larger one is read from the disk, so it is never held whole.
 constexpr std::uint64_t max_memory_file_size = std::uint64_t{256} << 20;
@@ -153,7 +150,7 @@ class BoundedText : public Pipeline {
       : Pipeline("embedded file", nullptr), text_(text), too_large_(std::move(too_large)) {}
 
   void write(unsigned char const* data, size_t length) override {
-    if (length > max_content_size - text_.size()) {
+    if (length > max_invoice_xml_size - text_.size()) {
       exceeded = true;
       throw std::runtime_error(too_large_);
     }

@@ -253,15 +253,21 @@ std::string describe_position(XML_Parser parser) {
          std::to_string(XML_GetCurrentColumnNumber(parser) + 1);
 }
 
+// A name as expat reports it, written over `expanded`: the namespace URI, the separator and the
+// local name, or the bare local name without a namespace.
+void expand(XmlName name, std::string& expanded) {
+  expanded.assign(name.uri);
+  if (!name.uri.empty()) expanded += namespace_separator;
+  expanded += name.local;
+}
+
 // The expanded name that a prefixed path step stands for, written over `expanded`.
 void expand(std::string_view step, XmlNamespaces namespaces, std::string& expanded) {
   const auto colon = step.find(':');
   if (colon != std::string_view::npos) {
     for (const auto& ns : namespaces) {
       if (ns.prefix == step.substr(0, colon)) {
-        expanded.assign(ns.uri);
-        expanded += namespace_separator;
-        expanded += step.substr(colon + 1);
+        expand(XmlName{ns.uri, step.substr(colon + 1)}, expanded);
         return;
       }
     }
@@ -368,11 +374,7 @@ struct XmlReader::State {
 };
 
 XmlReader::XmlReader(std::span<const XmlName> roots) : state_(std::make_unique<State>()) {
-  for (const auto& root : roots) {
-    auto& expanded = state_->builder.roots.emplace_back(root.uri);
-    if (!root.uri.empty()) expanded += namespace_separator;
-    expanded += root.local;
-  }
+  for (const auto& root : roots) expand(root, state_->builder.roots.emplace_back());
 }
 
 XmlReader::~XmlReader() = default;
@@ -471,9 +473,8 @@ std::vector<std::int64_t> find_all(const XmlDocument& document, std::string_view
 
 bool is_named(const XmlDocument& document, std::int64_t element, XmlName name) {
   if (element < 0) return false;
-  std::string expanded(name.uri);
-  if (!name.uri.empty()) expanded += namespace_separator;
-  expanded += name.local;
+  std::string expanded;
+  expand(name, expanded);
   const auto id = document.name_ids.find(expanded);
   return id != document.name_ids.end() && document.elements[element].name == id->second;
 }
